@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/icmp/SimplePingError.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+
+namespace platform::icmp {
+
+class SimplePing;
+
+// What a SimplePing reports, always on the thread that started it, from its
+// event loop or from inside sendPing(). The client may be stopped or deleted
+// from inside any of these calls.
+class SimplePingDelegate
+{
+public:
+    // Resolved and the socket is open: echo requests can be sent.
+    virtual void simplePingDidStart(SimplePing &pinger, const QHostAddress &address) = 0;
+    // Could not resolve or open a socket; the client has stopped.
+    virtual void simplePingDidFail(SimplePing &pinger, const SimplePingError &error) = 0;
+    // `packet` is the ICMP message as sent.
+    virtual void simplePingDidSendPacket(SimplePing &pinger, const QByteArray &packet, quint16 sequenceNumber) = 0;
+    // A reply to one of this client's own requests; `packet` is its ICMP message.
+    virtual void simplePingDidReceivePingResponsePacket(SimplePing &pinger, const QByteArray &packet,
+                                                        quint16 sequenceNumber) = 0;
+
+    virtual void simplePingDidFailToSendPacket(SimplePing &, const QByteArray &, quint16, const SimplePingError &) {}
+    // Anything else the socket delivered (raw sockets see every echo reply of the host).
+    virtual void simplePingDidReceiveUnexpectedPacket(SimplePing &, const QByteArray &) {}
+
+protected:
+    ~SimplePingDelegate() = default;
+};
+
+} // namespace platform::icmp

@@ -1,0 +1,367 @@
+#include "platform/icmp/SimplePing.h"
+
+#include "support/Environment.h"
+#include "support/EventLoop.h"
+#include "support/FakeNameServer.h"
+#include "support/FdCount.h"
+#include "support/IsolatedChild.h"
+
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using platform::icmp::SimplePing;
+using platform::icmp::SimplePingDelegate;
+using platform::icmp::SimplePingError;
+using platform::icmp::SocketKind;
+
+namespace {
+
+// Records every report; optional hooks act on them.
+struct Recorder : SimplePingDelegate
+{
+    std::optional<QHostAddress> started;
+    std::optional<SimplePingError> failed;
+    QList<quint16> sent;
+    QList<quint16> replies;
+    QList<QByteArray> replyPackets;
+    int unexpected = 0;
+    int calls = 0;
+    std::function<void(SimplePing &)> onStart;
+    std::function<void(SimplePing &)> onReply;
+    std::function<void(SimplePing &)> onFail;
+
+    void simplePingDidStart(SimplePing &pinger, const QHostAddress &address) override
+    {
+        ++calls;
+        started = address;
+        if (onStart)
+            onStart(pinger);
+    }
+    void simplePingDidFail(SimplePing &pinger, const SimplePingError &error) override
+    {
+        ++calls;
+        failed = error;
+        if (onFail)
+            onFail(pinger);
+    }
+    void simplePingDidSendPacket(SimplePing &, const QByteArray &, quint16 sequenceNumber) override
+    {
+        ++calls;
+        sent << sequenceNumber;
+    }
+    void simplePingDidReceivePingResponsePacket(SimplePing &pinger, const QByteArray &packet,
+                                                quint16 sequenceNumber) override
+    {
+        ++calls;
+        replies << sequenceNumber;
+        replyPackets << packet;
+        if (onReply)
+            onReply(pinger);
+    }
+    void simplePingDidFailToSendPacket(SimplePing &, const QByteArray &, quint16, const SimplePingError &) override
+    {
+        ++calls;
+    }
+    void simplePingDidReceiveUnexpectedPacket(SimplePing &, const QByteArray &) override { ++unexpected; }
+};
+
+bool socketKindAvailable(SocketKind kind, int family = AF_INET)
+{
+    const int type = kind == SocketKind::Raw ? int(SOCK_RAW) : int(SOCK_DGRAM);
+    const int socket = ::socket(family, type, family == AF_INET ? int(IPPROTO_ICMP) : int(IPPROTO_ICMPV6));
+    if (socket < 0)
+        return false;
+    ::close(socket);
+    return true;
+}
+
+const char *kindName(SocketKind kind)
+{
+    switch (kind) {
+    case SocketKind::Automatic:
+        return "automatic";
+    case SocketKind::Datagram:
+        return "datagram";
+    case SocketKind::Raw:
+        return "raw";
+    }
+    return "?";
+}
+
+#define REQUIRE_SOCKET_KIND(kind)                                                                        \
+    PELZU_REQUIRE_OR_SKIP(socketKindAvailable(kind),                                                     \
+                          std::string(kindName(kind)) + " ICMP sockets not allowed (run through scripts/test)")
+
+// The open descriptors settle back to `before` once everything is closed.
+bool fdCountReturnsTo(int before)
+{
+    return testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() == before; }, 2s);
+}
+
+} // namespace
+
+class SimplePingKinds : public ::testing::TestWithParam<SocketKind>
+{
+};
+
+TEST_P(SimplePingKinds, LoopbackAnswersEachFamily)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    for (const char *host : {"127.0.0.1", "127.0.0.9", "::1", "localhost"}) {
+        SCOPED_TRACE(host);
+        Recorder recorder;
+        recorder.onStart = [](SimplePing &pinger) { pinger.sendPing(); };
+        SimplePing pinger(QString::fromLatin1(host));
+        pinger.setSocketKind(GetParam());
+        pinger.setDelegate(&recorder);
+        pinger.start();
+        EXPECT_EQ(recorder.calls, 0) << "nothing is reported from inside start()";
+        ASSERT_TRUE(testsupport::runUntil([&] { return !recorder.replies.isEmpty() || recorder.failed; }, 5s));
+        ASSERT_FALSE(recorder.failed) << recorder.failed->description.toStdString();
+        ASSERT_TRUE(recorder.started);
+        EXPECT_TRUE(recorder.started->isLoopback());
+        EXPECT_EQ(pinger.hostAddress(), recorder.started);
+        EXPECT_EQ(pinger.openSocketKind(), GetParam());
+        EXPECT_EQ(recorder.sent, QList<quint16>{0});
+        EXPECT_EQ(recorder.replies, QList<quint16>{0});
+        EXPECT_EQ(qFromBigEndian<quint16>(recorder.replyPackets[0].constData() + 4), pinger.identifier());
+        EXPECT_EQ(pinger.nextSequenceNumber(), 1);
+    }
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}
+
+TEST_P(SimplePingKinds, ConcurrentClientsTakeOnlyTheirOwnReplies)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    Recorder first;
+    Recorder second;
+    SimplePing firstPinger(QStringLiteral("127.0.0.1"));
+    SimplePing secondPinger(QStringLiteral("127.0.0.1"));
+    for (auto [pinger, recorder] : {std::pair{&firstPinger, &first}, std::pair{&secondPinger, &second}}) {
+        pinger->setSocketKind(GetParam());
+        pinger->setDelegate(recorder);
+        pinger->start();
+    }
+    // Both sockets open before any request goes out.
+    ASSERT_TRUE(testsupport::runUntil([&] { return first.started && second.started; }, 5s));
+    for (int i = 0; i < 3; ++i)
+        firstPinger.sendPing();
+    secondPinger.sendPing();
+    ASSERT_TRUE(testsupport::runUntil([&] { return first.replies.size() >= 3 && !second.replies.isEmpty(); }, 5s));
+    testsupport::runFor(100ms);
+    EXPECT_EQ(first.replies, (QList<quint16>{0, 1, 2}));
+    EXPECT_EQ(second.replies, QList<quint16>{0});
+    if (GetParam() == SocketKind::Raw) {
+        // Raw sockets see each other's replies: the check above was put to work.
+        EXPECT_GE(first.unexpected, 1);
+        EXPECT_GE(second.unexpected, 3);
+    }
+}
+
+TEST_P(SimplePingKinds, NothingIsReportedAfterStop)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    {
+        // Stopped while resolving, a numeric address and a name.
+        Recorder numeric;
+        Recorder named;
+        SimplePing numericPinger(QStringLiteral("127.0.0.1"));
+        SimplePing namedPinger(QStringLiteral("localhost"));
+        for (auto [pinger, recorder] : {std::pair{&numericPinger, &numeric}, std::pair{&namedPinger, &named}}) {
+            pinger->setSocketKind(GetParam());
+            pinger->setDelegate(recorder);
+            pinger->start();
+            pinger->stop();
+        }
+        // Stopped with a reply on its way.
+        Recorder sending;
+        sending.onStart = [](SimplePing &pinger) {
+            pinger.sendPing();
+            pinger.stop();
+        };
+        SimplePing sendingPinger(QStringLiteral("127.0.0.1"));
+        sendingPinger.setSocketKind(GetParam());
+        sendingPinger.setDelegate(&sending);
+        sendingPinger.start();
+
+        testsupport::runFor(300ms);
+        EXPECT_EQ(numeric.calls, 0);
+        EXPECT_EQ(named.calls, 0);
+        EXPECT_EQ(sending.sent, QList<quint16>{0});
+        EXPECT_TRUE(sending.replies.isEmpty());
+        EXPECT_FALSE(sendingPinger.openSocketKind());
+        sendingPinger.sendPing(); // ignored once stopped
+        EXPECT_EQ(sending.calls, 2);
+        EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+    }
+}
+
+TEST_P(SimplePingKinds, DeletingTheClientInsideItsCallbackIsSafe)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    Recorder recorder;
+    auto *pinger = new SimplePing(QStringLiteral("::1"));
+    recorder.onStart = [](SimplePing &p) {
+        for (int i = 0; i < 4; ++i)
+            p.sendPing();
+    };
+    recorder.onReply = [](SimplePing &p) { delete &p; };
+    pinger->setSocketKind(GetParam());
+    pinger->setDelegate(&recorder);
+    pinger->start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return !recorder.replies.isEmpty(); }, 5s));
+    testsupport::runFor(100ms);
+    EXPECT_EQ(recorder.replies.size(), 1) << "the other replies went with the client";
+
+    Recorder failing;
+    failing.onFail = [](SimplePing &p) { delete &p; };
+    auto *failingPinger = new SimplePing(QStringLiteral("300.1.2.3:"));
+    failingPinger->setSocketKind(GetParam());
+    failingPinger->setDelegate(&failing);
+    failingPinger->start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return failing.failed.has_value(); }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SimplePingKinds, ::testing::Values(SocketKind::Datagram, SocketKind::Raw),
+                         [](const auto &info) { return std::string(kindName(info.param)); });
+
+TEST(SimplePing, AutomaticUsesDatagramSocketsWhereAllowed)
+{
+    REQUIRE_SOCKET_KIND(SocketKind::Datagram);
+    Recorder recorder;
+    recorder.onStart = [](SimplePing &pinger) { pinger.sendPing(); };
+    SimplePing pinger(QStringLiteral("127.0.0.1"));
+    pinger.setDelegate(&recorder);
+    pinger.start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return !recorder.replies.isEmpty(); }, 5s));
+    EXPECT_EQ(pinger.openSocketKind(), SocketKind::Datagram);
+}
+
+TEST(SimplePing, UnresolvableNameFails)
+{
+    // The resolver may ask its name server: only where no real network exists.
+    PELZU_REQUIRE_OR_SKIP(testsupport::inPrivateNetworkNamespace(), "needs a private network namespace");
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    for (const char *host : {"nothing.pelzu.invalid", "", "not a host name"}) {
+        SCOPED_TRACE(host);
+        Recorder recorder;
+        SimplePing pinger(QString::fromLatin1(host));
+        pinger.setDelegate(&recorder);
+        pinger.start();
+        ASSERT_TRUE(testsupport::runUntil([&] { return recorder.failed.has_value(); }, 10s));
+        EXPECT_EQ(recorder.failed->domain.toStdString(), SimplePingError::netDbDomain);
+        EXPECT_FALSE(recorder.failed->description.isEmpty());
+        EXPECT_FALSE(recorder.started);
+        EXPECT_EQ(recorder.calls, 1);
+        EXPECT_FALSE(pinger.openSocketKind());
+    }
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}
+
+// --- Tests that change the network's settings run in an isolated child. ---
+
+TEST(SimplePing, FallsBackToRawSocketsWhereDatagramOnesAreRefused)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    testsupport::IsolatedChildOptions options;
+    options.allowDatagramPing = false;
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_FallsBackToRaw"), options);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(SimplePingChild, DISABLED_FallsBackToRaw)
+{
+    ASSERT_FALSE(socketKindAvailable(SocketKind::Datagram));
+    for (const char *host : {"127.0.0.1", "::1"}) {
+        Recorder recorder;
+        recorder.onStart = [](SimplePing &pinger) { pinger.sendPing(); };
+        SimplePing pinger(QString::fromLatin1(host));
+        pinger.setDelegate(&recorder);
+        pinger.start();
+        ASSERT_TRUE(testsupport::runUntil([&] { return !recorder.replies.isEmpty() || recorder.failed; }, 5s)) << host;
+        EXPECT_FALSE(recorder.failed) << host;
+        EXPECT_EQ(pinger.openSocketKind(), SocketKind::Raw) << host;
+    }
+}
+
+TEST(SimplePing, FailsWhenNoIcmpSocketMayBeOpened)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    testsupport::IsolatedChildOptions options;
+    options.allowDatagramPing = false;
+    options.withoutRawSockets = true;
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_NoSocket"), options);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(SimplePingChild, DISABLED_NoSocket)
+{
+    ASSERT_FALSE(socketKindAvailable(SocketKind::Raw));
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    for (const SocketKind kind : {SocketKind::Automatic, SocketKind::Datagram, SocketKind::Raw}) {
+        SCOPED_TRACE(kindName(kind));
+        Recorder recorder;
+        SimplePing pinger(QStringLiteral("127.0.0.1"));
+        pinger.setSocketKind(kind);
+        pinger.setDelegate(&recorder);
+        pinger.start();
+        ASSERT_TRUE(testsupport::runUntil([&] { return recorder.failed.has_value(); }, 5s));
+        EXPECT_EQ(recorder.failed->domain.toStdString(), SimplePingError::posixDomain);
+        EXPECT_TRUE(recorder.failed->code == EPERM || recorder.failed->code == EACCES) << recorder.failed->code;
+        EXPECT_FALSE(recorder.started);
+    }
+    EXPECT_EQ(testsupport::openFileDescriptorCount(), fdsBefore);
+}
+
+TEST(SimplePing, LateResolutionIsNotReportedAfterStop)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QTemporaryFile resolvConf;
+    ASSERT_TRUE(resolvConf.open());
+    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
+    resolvConf.flush();
+    testsupport::IsolatedChildOptions options;
+    options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_LateResolution"), options);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(SimplePingChild, DISABLED_LateResolution)
+{
+    testsupport::FakeNameServer nameServer;
+    ASSERT_TRUE(nameServer.listen(QHostAddress(QStringLiteral("127.0.0.53"))));
+    const QString name = QStringLiteral("late.pelzu.invalid");
+    nameServer.addAddress(name, QHostAddress(QStringLiteral("127.0.0.1")), 300ms);
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+
+    Recorder stopped;
+    Recorder running;
+    SimplePing stoppedPinger(name);
+    SimplePing runningPinger(name);
+    stoppedPinger.setDelegate(&stopped);
+    runningPinger.setDelegate(&running);
+    stoppedPinger.start();
+    runningPinger.start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return nameServer.queryCount(name) >= 2; }, 5s));
+    stoppedPinger.stop();
+
+    // The same lookup, not stopped, does come back.
+    ASSERT_TRUE(testsupport::runUntil([&] { return running.started || running.failed; }, 5s));
+    EXPECT_FALSE(running.failed) << running.failed->description.toStdString();
+    EXPECT_EQ(running.started, QHostAddress(QStringLiteral("127.0.0.1")));
+    testsupport::runFor(200ms);
+    EXPECT_EQ(stopped.calls, 0);
+    runningPinger.stop();
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}

@@ -1,0 +1,66 @@
+#include "support/IsolatedChild.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace testsupport {
+
+namespace {
+
+// $0 program, $1 ping_group_range, $2 filter, $3 "1" to drop raw sockets,
+// then (file, target) pairs to bind-mount.
+constexpr char childScript[] = R"sh(
+set -e
+program=$0; range=$1; filter=$2; noraw=$3; shift 3
+while [ $# -gt 1 ]; do mount --bind "$1" "$2"; shift 2; done
+ip link set lo up
+echo "$range" > /proc/sys/net/ipv4/ping_group_range
+PELZU_ISOLATED_NETNS=$(stat -L -c %i /proc/self/ns/net)
+export PELZU_ISOLATED_NETNS
+set -- "$program" --gtest_also_run_disabled_tests "--gtest_filter=$filter"
+if [ "$noraw" = 1 ]; then
+    exec setpriv --inh-caps=-net_raw --bounding-set=-net_raw "$@"
+fi
+exec "$@"
+)sh";
+
+constexpr int childTimeoutMs = 120000;
+
+} // namespace
+
+bool ChildRun::passed() const
+{
+    return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ]"))
+        && !output.contains(QStringLiteral("[  PASSED  ] 0 tests"));
+}
+
+ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptions &options)
+{
+    QStringList arguments{QStringLiteral("--net"),
+                          QStringLiteral("--mount"),
+                          QStringLiteral("sh"),
+                          QStringLiteral("-c"),
+                          QString::fromLatin1(childScript),
+                          QCoreApplication::applicationFilePath(),
+                          options.allowDatagramPing ? QStringLiteral("0 2147483647") : QStringLiteral("1 0"),
+                          gtestFilter,
+                          options.withoutRawSockets ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const auto &[file, target] : options.bindMounts)
+        arguments << file << target;
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"), arguments);
+    ChildRun run;
+    if (!child.waitForFinished(childTimeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+        run.output = QStringLiteral("child did not finish in time\n");
+    } else if (child.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = child.exitCode();
+    }
+    run.output += QString::fromLocal8Bit(child.readAll());
+    return run;
+}
+
+} // namespace testsupport
