@@ -1,0 +1,49 @@
+#include "host/shared/PingService.h"
+
+#include <utility>
+
+namespace host {
+
+void PingService::ping(const QString &host, double timeout, PingCompletion completion,
+                       const SimplePingAdapter::Options &options)
+{
+    const std::shared_ptr<PingService> service(new PingService);
+    service->_pingAdapter = std::make_shared<SimplePingAdapter>(options);
+    service->_pingAdapter->setDelegate(service);
+    service->_completionBlock = std::move(completion);
+    service->_pingAdapter->start(host, timeout);
+}
+
+void PingService::didSendPing()
+{
+    _pingStartTime.start();
+}
+
+void PingService::didReceivePingResponse()
+{
+    const double seconds = _pingStartTime.isValid() ? double(_pingStartTime.nsecsElapsed()) / 1e9 : 0.0;
+    finalizePing(seconds, std::nullopt);
+}
+
+void PingService::didFailPing(const PingError &error)
+{
+    finalizePing(std::nullopt, error);
+}
+
+void PingService::finalizePing(std::optional<double> latency, std::optional<PingError> error)
+{
+    // Taken out first, so that no path can call it twice.
+    if (PingCompletion completion = std::exchange(_completionBlock, nullptr)) {
+        std::optional<double> milliseconds;
+        if (latency)
+            milliseconds = *latency * 1000.0;
+        completion(milliseconds, std::move(error));
+    }
+    // The adapter holds us for the report in progress; once it returns,
+    // both are released.
+    if (_pingAdapter)
+        _pingAdapter->setDelegate(nullptr);
+    _pingAdapter.reset();
+}
+
+} // namespace host

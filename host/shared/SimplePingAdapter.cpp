@@ -1,0 +1,129 @@
+#include "host/shared/SimplePingAdapter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+// Rounded up, so the timer never fires before the time-out.
+std::chrono::milliseconds fromSeconds(double seconds)
+{
+    if (!(seconds > 0))
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(qint64(std::min(std::ceil(seconds * 1000.0), double(INT_MAX))));
+}
+
+} // namespace
+
+SimplePingAdapter::SimplePingAdapter()
+    : SimplePingAdapter(Options())
+{
+}
+
+SimplePingAdapter::SimplePingAdapter(const Options &options)
+    : _options(options)
+{
+    // Coarse timers may fire up to 5% early; the time-out must not.
+    for (QTimer *timer : {&_globalTimeoutTimer, &_intervalTimoutTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&_globalTimeoutTimer, &QTimer::timeout, this, &SimplePingAdapter::globalTimeout);
+    connect(&_intervalTimoutTimer, &QTimer::timeout, this, &SimplePingAdapter::intervalTimeout);
+}
+
+SimplePingAdapter::~SimplePingAdapter()
+{
+    stop();
+}
+
+void SimplePingAdapter::start(const QString &host, double timeout)
+{
+    _timeoutDuration = timeout;
+    startPinger(host);
+}
+
+void SimplePingAdapter::startPinger(const QString &host)
+{
+    // A fresh client each time: a late reply to an earlier request cannot be
+    // taken for one to the new request.
+    if (_pinger)
+        _pinger->setDelegate(nullptr);
+    _pinger = std::make_unique<platform::icmp::SimplePing>(host);
+    _pinger->setSocketKind(_options.socketKind);
+    _pinger->setDelegate(this);
+    _pinger->start();
+}
+
+void SimplePingAdapter::stop()
+{
+    if (_pinger)
+        _pinger->stop();
+    _intervalTimoutTimer.stop();
+    _globalTimeoutTimer.stop();
+}
+
+void SimplePingAdapter::simplePingDidStart(platform::icmp::SimplePing &pinger, const QHostAddress &)
+{
+    if (&pinger != _pinger.get())
+        return;
+    // Started once per ping; restarts leave it running.
+    if (!_globalTimeoutTimer.isActive())
+        _globalTimeoutTimer.start(fromSeconds(_timeoutDuration));
+    _intervalTimoutTimer.start(_options.intervalTimeout);
+    pinger.sendPing();
+}
+
+void SimplePingAdapter::simplePingDidSendPacket(platform::icmp::SimplePing &pinger, const QByteArray &, quint16)
+{
+    if (&pinger != _pinger.get())
+        return;
+    const auto self = weak_from_this().lock();
+    if (const auto delegate = _delegate)
+        delegate->didSendPing();
+}
+
+void SimplePingAdapter::simplePingDidReceivePingResponsePacket(platform::icmp::SimplePing &pinger, const QByteArray &,
+                                                               quint16)
+{
+    if (&pinger != _pinger.get())
+        return;
+    // The delegate may drop its reference to us; finish this report first.
+    const auto self = weak_from_this().lock();
+    if (const auto delegate = _delegate)
+        delegate->didReceivePingResponse();
+    stop();
+}
+
+void SimplePingAdapter::simplePingDidFail(platform::icmp::SimplePing &pinger,
+                                          const platform::icmp::SimplePingError &error)
+{
+    if (&pinger != _pinger.get())
+        return;
+    const auto self = weak_from_this().lock();
+    if (const auto delegate = _delegate)
+        delegate->didFailPing(PingError::fromEchoClient(error));
+    stop();
+}
+
+void SimplePingAdapter::globalTimeout()
+{
+    const auto self = weak_from_this().lock();
+    if (const auto delegate = _delegate)
+        delegate->didFailPing(PingError::timedOut());
+    stop();
+}
+
+void SimplePingAdapter::intervalTimeout()
+{
+    if (!_pinger)
+        return;
+    const QString host = _pinger->hostName();
+    _pinger->stop();
+    startPinger(host);
+}
+
+} // namespace host

@@ -1,0 +1,197 @@
+#include "host/shared/PingService.h"
+
+#include "PingTestSupport.h"
+#include "support/Environment.h"
+#include "support/EventLoop.h"
+#include "support/FakeNameServer.h"
+#include "support/FdCount.h"
+#include "support/IsolatedChild.h"
+#include "support/TestNetwork.h"
+
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace std::chrono_literals;
+using host::PingService;
+using host::SimplePingAdapter;
+using platform::icmp::SocketKind;
+using pingtest::Outcome;
+
+namespace {
+
+bool fdCountReturnsTo(int before)
+{
+    return testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() == before; }, 2s);
+}
+
+SimplePingAdapter::Options quickResend(SocketKind kind = SocketKind::Automatic,
+                                       std::chrono::milliseconds interval = 200ms)
+{
+    return SimplePingAdapter::Options{interval, kind};
+}
+
+} // namespace
+
+class PingServiceKinds : public ::testing::TestWithParam<SocketKind>
+{
+};
+
+TEST_P(PingServiceKinds, LoopbackAnswersWithALatency)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    for (const char *host : {"127.0.0.1", "127.0.0.7", "::1", "localhost"}) {
+        SCOPED_TRACE(host);
+        Outcome outcome;
+        PingService::ping(QString::fromLatin1(host), 5.0, outcome.completion(), quickResend(GetParam(), 100ms));
+        EXPECT_EQ(outcome.calls, 0) << "never from inside ping()";
+        ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 5s));
+        EXPECT_FALSE(outcome.error) << outcome.error->localizedDescription.toStdString();
+        ASSERT_TRUE(outcome.latency);
+        EXPECT_GE(*outcome.latency, 0.0);
+        EXPECT_LE(*outcome.latency, double(outcome.atMs) + 1.0) << "measures the request, within the call";
+        testsupport::runFor(250ms);
+        EXPECT_EQ(outcome.calls, 1);
+    }
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, PingServiceKinds,
+                         ::testing::Values(SocketKind::Automatic, SocketKind::Datagram, SocketKind::Raw),
+                         [](const auto &info) { return std::string(pingtest::kindName(info.param)); });
+
+TEST(PingService, SilentHostTimesOutWithThePlainPingError)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QString error;
+    const auto network = testsupport::TestNetwork::create(143, false, &error);
+    ASSERT_TRUE(network) << error.toStdString();
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+
+    Outcome outcome;
+    PingService::ping(network->address(77).toString(), 0.6, outcome.completion(), quickResend());
+    ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10s));
+    EXPECT_GE(outcome.atMs, 600) << "not before the time-out";
+    EXPECT_FALSE(outcome.latency);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain.toStdString(), "PlainPingErrorDomain");
+    EXPECT_EQ(outcome.error->code, -100);
+    EXPECT_EQ(outcome.error->localizedDescription.toStdString(),
+              "Hostname or address not reachable, or network is powered off");
+    EXPECT_EQ(outcome.error->localizedFailureReason.toStdString(), "Please check the hostname or the address");
+    testsupport::runFor(400ms);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}
+
+TEST(PingService, UnresolvableNameFailsAtOnce)
+{
+    // The resolver may ask its name server: only where no real network exists.
+    PELZU_REQUIRE_OR_SKIP(testsupport::inPrivateNetworkNamespace(), "needs a private network namespace");
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    Outcome outcome;
+    PingService::ping(QStringLiteral("nothing.pelzu.invalid"), 60.0, outcome.completion());
+    // Well inside the 60 s: the resolver's error, not the time-out.
+    ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10s));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_FALSE(outcome.error->isTimeout());
+    EXPECT_EQ(outcome.error->domain.toStdString(), platform::icmp::SimplePingError::netDbDomain);
+    EXPECT_FALSE(outcome.error->localizedDescription.isEmpty());
+    EXPECT_FALSE(outcome.latency);
+    testsupport::runFor(100ms);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
+}
+
+TEST(PingService, ConcurrentPingsDoNotDisturbEachOther)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QString error;
+    const auto network = testsupport::TestNetwork::create(144, false, &error);
+    ASSERT_TRUE(network) << error.toStdString();
+
+    std::array<Outcome, 16> loopback;
+    Outcome ipv6;
+    std::array<Outcome, 2> silent;
+    for (std::size_t i = 0; i < loopback.size(); ++i)
+        PingService::ping(QStringLiteral("127.0.0.%1").arg(i + 1), 5.0, loopback[i].completion(), quickResend());
+    PingService::ping(QStringLiteral("::1"), 5.0, ipv6.completion(), quickResend());
+    for (std::size_t i = 0; i < silent.size(); ++i)
+        PingService::ping(network->address(int(77 + i)).toString(), 0.5, silent[i].completion(), quickResend());
+
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        return std::all_of(silent.begin(), silent.end(), [](const Outcome &o) { return o.calls > 0; });
+    }, 10s));
+    testsupport::runFor(300ms);
+    for (const Outcome &o : loopback) {
+        EXPECT_EQ(o.calls, 1);
+        EXPECT_TRUE(o.latency);
+        EXPECT_FALSE(o.error);
+    }
+    EXPECT_EQ(ipv6.calls, 1);
+    EXPECT_TRUE(ipv6.latency);
+    for (const Outcome &o : silent) {
+        EXPECT_EQ(o.calls, 1);
+        ASSERT_TRUE(o.error);
+        EXPECT_TRUE(o.error->isTimeout());
+        EXPECT_GE(o.atMs, 500);
+    }
+}
+
+TEST(PingService, ReplyToALaterRequestMeasuresThatRequest)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QString error;
+    const auto network = testsupport::TestNetwork::create(146, false, &error);
+    ASSERT_TRUE(network) << error.toStdString();
+    constexpr auto interval = 300ms;
+
+    Outcome outcome;
+    PingService::ping(network->address(78).toString(), 5.0, outcome.completion(), quickResend(SocketKind::Automatic, interval));
+    // The first request goes to a silent address; then the address starts answering.
+    testsupport::runFor(100ms);
+    ASSERT_EQ(outcome.calls, 0);
+    ASSERT_TRUE(network->addHost(78, &error)) << error.toStdString();
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 5s));
+    ASSERT_TRUE(outcome.latency) << outcome.error->localizedDescription.toStdString();
+    EXPECT_GE(outcome.atMs, interval.count()) << "answered after a restart";
+    EXPECT_LT(*outcome.latency, double(interval.count())) << "timed from the request that was answered";
+}
+
+// --- Name resolution through a fake name server, in an isolated child. ---
+
+TEST(PingService, TimeOutCountsFromTheEndOfNameResolution)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QTemporaryFile resolvConf;
+    ASSERT_TRUE(resolvConf.open());
+    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
+    resolvConf.flush();
+    testsupport::IsolatedChildOptions options;
+    options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"), options);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(PingServiceChild, DISABLED_SlowResolution)
+{
+    QString error;
+    const auto network = testsupport::TestNetwork::create(145, false, &error);
+    ASSERT_TRUE(network) << error.toStdString();
+    testsupport::FakeNameServer nameServer;
+    ASSERT_TRUE(nameServer.listen(QHostAddress(QStringLiteral("127.0.0.53"))));
+    const QString name = QStringLiteral("slow.pelzu.invalid");
+    nameServer.addAddress(name, network->address(77), 400ms);
+
+    Outcome outcome;
+    PingService::ping(name, 0.3, outcome.completion());
+    ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10s));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->isTimeout()) << outcome.error->localizedDescription.toStdString();
+    EXPECT_GE(outcome.atMs, 700) << "400 ms resolving, then the 300 ms time-out";
+    EXPECT_GE(nameServer.queryCount(name), 1);
+}
