@@ -1,9 +1,8 @@
 #include "host/shared/IpLookupService.h"
 
 #include "support/Environment.h"
+#include "support/IsolatedChild.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -68,15 +67,8 @@ TEST(IpLookupService, NameWithOnlyAnIpv6AddressGivesItsIpv6Text)
     hosts.write(QByteArrayLiteral("127.0.0.1 localhost\n2001:db8::5 ") + ipv6OnlyName + '\n');
     hosts.flush();
 
-    // A private mount namespace lays the file over /etc/hosts for the child alone.
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount --bind \"$1\" /etc/hosts && exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=IpLookupServiceHostsChild.*"),
-                 QCoreApplication::applicationFilePath(), hosts.fileName()});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    testsupport::IsolatedChildOptions options;
+    options.bindMounts = {{hosts.fileName(), QStringLiteral("/etc/hosts")}};
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("IpLookupServiceHostsChild.*"), options);
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
