@@ -50,16 +50,16 @@ std::optional<SessionError> PairingRecord::ensure(const QString &runtimeDirector
     // mkstemp creates the file with mode 0600; the rename makes a half-written record invisible.
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return SessionError{SessionErrorCode::SetupFailed,
-                            QStringLiteral("cannot write pairing record: ") + QString::fromLocal8Bit(std::strerror(errno))};
+        return SessionError{SessionErrorCode::SetupFailed, QStringLiteral("cannot write pairing record: ") +
+                                                               QString::fromLocal8Bit(std::strerror(errno))};
     const bool written = writeAll(fd, recordContent, recordLength);
     const int savedErrno = errno;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
         const int failure = written ? errno : savedErrno;
         ::unlink(temporary.constData());
-        return SessionError{SessionErrorCode::SetupFailed,
-                            QStringLiteral("cannot write pairing record: ") + QString::fromLocal8Bit(std::strerror(failure))};
+        return SessionError{SessionErrorCode::SetupFailed, QStringLiteral("cannot write pairing record: ") +
+                                                               QString::fromLocal8Bit(std::strerror(failure))};
     }
     return std::nullopt;
 }
@@ -71,7 +71,9 @@ bool PairingRecord::exists(const QString &runtimeDirectory)
     if (fd < 0)
         return false;
     bool valid = false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
         char buffer[recordLength + 1] = {};
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

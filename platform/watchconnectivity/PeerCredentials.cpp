@@ -9,7 +9,9 @@ bool peerIsSameUser(qintptr fd)
 {
     if (fd < 0)
         return false;
-    struct ucred credentials{};
+    struct ucred credentials
+    {
+    };
     socklen_t length = sizeof credentials;
     if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return false;

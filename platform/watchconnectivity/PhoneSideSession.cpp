@@ -92,7 +92,8 @@ bool ReplyHandler::operator()(const EncodableMap &reply) const
     case FramedConnection::SendResult::Sent:
         return true;
     case FramedConnection::SendResult::TooLarge:
-        connection->send(failure(_state->id, SessionErrorCode::PayloadTooLarge, QStringLiteral("the reply is too large")));
+        connection->send(
+            failure(_state->id, SessionErrorCode::PayloadTooLarge, QStringLiteral("the reply is too large")));
         return false;
     case FramedConnection::SendResult::Closed:
         return false;
@@ -191,7 +192,9 @@ std::optional<SessionError> PhoneSideSession::listen()
     }
 
     const QByteArray path = QFile::encodeName(socketPath());
-    struct sockaddr_un address{};
+    struct sockaddr_un address
+    {
+    };
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof address.sun_path) {
         ::close(lockFd);
@@ -199,7 +202,9 @@ std::optional<SessionError> PhoneSideSession::listen()
     }
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (::lstat(path.constData(), &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode)) {
             ::close(lockFd);
@@ -215,15 +220,17 @@ std::optional<SessionError> PhoneSideSession::listen()
         return setupError(QStringLiteral("cannot create the session socket"));
     }
     // The mode is set between bind and listen: nobody can connect before it holds.
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || ::chmod(path.constData(), socketMode) != 0 || ::listen(fd, listenBacklog) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), socketMode) != 0 || ::listen(fd, listenBacklog) != 0) {
         const SessionError error = setupError(QStringLiteral("cannot listen on ") + socketPath());
         ::close(fd);
         ::unlink(path.constData());
         ::close(lockFd);
         return error;
     }
-    struct stat made{};
+    struct stat made
+    {
+    };
     ::stat(path.constData(), &made);
     _socketDevice = made.st_dev;
     _socketInode = made.st_ino;
@@ -252,9 +259,11 @@ void PhoneSideSession::stopListening()
         _server = nullptr;
         // Unlink only the file we made: after our lock is gone another process may own the name.
         const QByteArray path = QFile::encodeName(socketPath());
-        struct stat current{};
-        if (::lstat(path.constData(), &current) == 0 && quint64(current.st_dev) == _socketDevice
-            && quint64(current.st_ino) == _socketInode)
+        struct stat current
+        {
+        };
+        if (::lstat(path.constData(), &current) == 0 && quint64(current.st_dev) == _socketDevice &&
+            quint64(current.st_ino) == _socketInode)
             ::unlink(path.constData());
     }
     if (_lockFd >= 0) {
@@ -329,7 +338,8 @@ void PhoneSideSession::handle(FramedConnection *connection, const WireMessage &m
         return;
     }
     if (!_delegate) {
-        connection->send(failure(message.id, SessionErrorCode::MessageRefused, QStringLiteral("no one takes messages")));
+        connection->send(
+            failure(message.id, SessionErrorCode::MessageRefused, QStringLiteral("no one takes messages")));
         return;
     }
     ReplyHandler reply(std::make_shared<ReplyHandler::State>(connection, message.id));
@@ -343,9 +353,11 @@ std::optional<SessionError> PhoneSideSession::updateApplicationContext(const Enc
     if (!isPaired())
         return SessionError{SessionErrorCode::DeviceNotPaired, QStringLiteral("no watch is paired")};
     if (!isWatchAppInstalled())
-        return SessionError{SessionErrorCode::WatchAppNotInstalled, QStringLiteral("the watch application is not installed")};
+        return SessionError{SessionErrorCode::WatchAppNotInstalled,
+                            QStringLiteral("the watch application is not installed")};
     if (!hasTextKeys(context))
-        return SessionError{SessionErrorCode::PayloadUnsupported, QStringLiteral("the context is not a map with text keys")};
+        return SessionError{SessionErrorCode::PayloadUnsupported,
+                            QStringLiteral("the context is not a map with text keys")};
 
     WireMessage update;
     update.kind = WireKind::Context;

@@ -49,7 +49,9 @@ std::optional<SessionError> RuntimeDirectory::secure(const QString &path)
         return setupError(path, QStringLiteral("not a folder: ") + systemError());
 
     std::optional<SessionError> failure;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
         failure = setupError(path, QStringLiteral("cannot inspect folder: ") + systemError());
     else if (st.st_uid != ::geteuid())

@@ -149,7 +149,8 @@ void WatchSideSession::handle(const WireMessage &message)
                 if (pending->onReply)
                     pending->onReply(message.body.toMap());
             } else if (pending->onError) {
-                pending->onError({SessionErrorCode::PayloadUnsupported, QStringLiteral("the reply is not a map with text keys")});
+                pending->onError(
+                    {SessionErrorCode::PayloadUnsupported, QStringLiteral("the reply is not a map with text keys")});
             }
         }
         return;
@@ -253,8 +254,8 @@ void WatchSideSession::sendMessage(const EncodableMap &message, ReplyCallback on
     if (!_reachable || !_phone)
         return failLater(onError, {SessionErrorCode::NotReachable, QStringLiteral("the phone is not reachable")});
     if (!hasTextKeys(message))
-        return failLater(onError,
-                         {SessionErrorCode::PayloadUnsupported, QStringLiteral("the message is not a map with text keys")});
+        return failLater(
+            onError, {SessionErrorCode::PayloadUnsupported, QStringLiteral("the message is not a map with text keys")});
 
     WireMessage wire;
     wire.kind = WireKind::Message;

@@ -36,10 +36,10 @@ enum class WireKind {
 struct WireMessage
 {
     WireKind kind = WireKind::Message;
-    qint64 id = 0;       // Message, Reply, Failure
-    EncodableValue body; // Welcome, Context, Message, Reply
+    qint64 id = 0;                                             // Message, Reply, Failure
+    EncodableValue body;                                       // Welcome, Context, Message, Reply
     SessionErrorCode error = SessionErrorCode::MessageRefused; // Failure
-    QString text;        // Failure
+    QString text;                                              // Failure
 };
 
 QByteArray encodeWireMessage(const WireMessage &message);

@@ -148,10 +148,7 @@ public:
     {
         say(QStringLiteral("context ") + compact(context));
     }
-    void reachabilityDidChange() override
-    {
-        say(QStringLiteral("reachable %1").arg(_session.isReachable() ? 1 : 0));
-    }
+    void reachabilityDidChange() override { say(QStringLiteral("reachable %1").arg(_session.isReachable() ? 1 : 0)); }
 
 private:
     WatchSideSession &_session;
@@ -172,7 +169,9 @@ int runSession(const QStringList &args)
     readCommands(&session, [&session](const QString &line) {
         const QString command = line.section(QLatin1Char(' '), 0, 0);
         const QString tag = line.section(QLatin1Char(' '), 1, 1);
-        auto onReply = [tag](const EncodableMap &reply) { say(QStringLiteral("reply %1 %2").arg(tag, compact(reply))); };
+        auto onReply = [tag](const EncodableMap &reply) {
+            say(QStringLiteral("reply %1 %2").arg(tag, compact(reply)));
+        };
         auto onError = [tag](const SessionError &error) {
             say(QStringLiteral("error %1 %2").arg(tag, toString(error.code)));
         };

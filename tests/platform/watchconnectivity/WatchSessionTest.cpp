@@ -52,13 +52,14 @@ public:
     }
     ~Peer() { stop(); }
 
-    void start(const QStringList &args, const QStringList &wrapper = {})
+    // `wrapper` runs the program (e.g. under another user); `program` replaces the built peer.
+    void start(const QStringList &args, const QStringList &wrapper = {}, const QString &program = {})
     {
-        if (wrapper.isEmpty()) {
-            _process.start(QString::fromUtf8(peerProgram), args);
-        } else {
-            _process.start(wrapper.first(), wrapper.mid(1) + QStringList{QString::fromUtf8(peerProgram)} + args);
-        }
+        const QString peer = program.isEmpty() ? QString::fromUtf8(peerProgram) : program;
+        if (wrapper.isEmpty())
+            _process.start(peer, args);
+        else
+            _process.start(wrapper.first(), wrapper.mid(1) + QStringList{peer} + args);
         ASSERT_TRUE(_process.waitForStarted()) << _process.errorString().toStdString();
     }
     void startSession(const QString &runtime, const char *replyTimeout = longReplyTimeout)
@@ -89,7 +90,8 @@ public:
 
     qsizetype count(const QString &prefix) const
     {
-        return std::count_if(_lines.begin(), _lines.end(), [&](const QString &line) { return line.startsWith(prefix); });
+        return std::count_if(_lines.begin(), _lines.end(),
+                             [&](const QString &line) { return line.startsWith(prefix); });
     }
     const QStringList &lines() const { return _lines; }
 
@@ -143,12 +145,15 @@ EncodableMap devicesContext(const char *name)
 
 QString contextJson(const char *name)
 {
-    return QStringLiteral(R"({"devices":[{"id":3,"macAddress":"AA:BB:CC:DD:EE:FF","name":"%1"}]})").arg(QLatin1String(name));
+    return QStringLiteral(R"({"devices":[{"id":3,"macAddress":"AA:BB:CC:DD:EE:FF","name":"%1"}]})")
+        .arg(QLatin1String(name));
 }
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode;
@@ -534,10 +539,15 @@ TEST_F(WatchSessionTest, PeerOfAnotherUserIsRefused)
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0711), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(session->socketPath()).constData(), 0666), 0);
 
-    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                               QStringLiteral("--clear-groups")};
+    // The build tree may lie where nobody cannot go; a copy in the opened folder can be run.
+    const QString peerCopy = _temporary.path() + QStringLiteral("/peer");
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(peerProgram), peerCopy));
+    ASSERT_EQ(::chmod(QFile::encodeName(peerCopy).constData(), 0755), 0);
+
+    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                               QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
     Peer stranger;
-    stranger.start({QStringLiteral("raw"), runtime}, asNobody);
+    stranger.start({QStringLiteral("raw"), runtime}, asNobody, peerCopy);
     EXPECT_EQ(stranger.waitFor(QStringLiteral("connected")), QStringLiteral("connected"))
         << "the socket must be reachable, or this test proves nothing";
     EXPECT_EQ(stranger.waitFor(QStringLiteral("closed")), QStringLiteral("closed"));
