@@ -39,34 +39,44 @@ void FakeScanAgent::accept()
         const qsizetype index = _received.size();
         _received.append(QByteArray());
         ++_connections;
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] { _received[index] += socket->readAll(); });
+        // Like a real agent, it answers once the request has come.
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+            const bool first = _received[index].isEmpty();
+            _received[index] += socket->readAll();
+            if (first)
+                reply(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             ++_disconnections;
             socket->deleteLater();
         });
-        QPointer<QTcpSocket> guarded(socket);
-        auto finish = [guarded, close = _reply.close] {
-            if (guarded && close)
-                guarded->disconnectFromHost();
-        };
-        QTimer::singleShot(_reply.delay, socket, [guarded, reply = _reply, finish] {
+    }
+}
+
+void FakeScanAgent::reply(QTcpSocket *socket)
+{
+    QPointer<QTcpSocket> guarded(socket);
+    auto finish = [guarded, close = _reply.close] {
+        if (guarded && close)
+            guarded->disconnectFromHost();
+    };
+    QTimer::singleShot(_reply.delay, socket, [guarded, reply = _reply, finish] {
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (!reply.first.isEmpty())
+            guarded->write(reply.first);
+        if (reply.second.isEmpty()) {
+            finish();
+            return;
+        }
+        guarded->flush();
+        QTimer::singleShot(reply.secondDelay, guarded, [guarded, second = reply.second, finish] {
             if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
                 return;
-            if (!reply.first.isEmpty())
-                guarded->write(reply.first);
-            if (reply.second.isEmpty()) {
-                finish();
-                return;
-            }
-            guarded->flush();
-            QTimer::singleShot(reply.secondDelay, guarded, [guarded, second = reply.second, finish] {
-                if (!guarded || guarded->state() != QAbstractSocket::ConnectedState)
-                    return;
-                guarded->write(second);
-                finish();
-            });
+            guarded->write(second);
+            finish();
         });
-    }
+    });
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <chrono>
 #include <memory>
@@ -12,13 +13,14 @@
 namespace testsupport {
 
 // A companion agent's scan listener for tests: a TCP server on one address
-// that records what each connection sent and answers with the configured bytes.
+// that records what each connection sent and, once the request has come,
+// answers with the configured bytes.
 class FakeScanAgent : public QObject
 {
 public:
     struct Reply
     {
-        QByteArray first;                            // sent after `delay`; nothing when empty
+        QByteArray first;                            // sent `delay` after the request came; nothing when empty
         QByteArray second;                           // sent `secondDelay` after the first, when not empty
         std::chrono::milliseconds delay{0};
         std::chrono::milliseconds secondDelay{300};
@@ -41,6 +43,7 @@ public:
 
 private:
     void accept();
+    void reply(QTcpSocket *socket);
 
     Reply _reply;
     QTcpServer _server;
