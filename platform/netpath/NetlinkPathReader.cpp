@@ -47,8 +47,9 @@ QString systemError(const char *what, int error)
 }
 
 // Visits the route attributes in [data, data + length).
-void forEachAttribute(const unsigned char *data, std::size_t length,
-                      const std::function<void(unsigned short type, const unsigned char *payload, std::size_t size)> &visit)
+void forEachAttribute(
+    const unsigned char *data, std::size_t length,
+    const std::function<void(unsigned short type, const unsigned char *payload, std::size_t size)> &visit)
 {
     while (length >= sizeof(rtattr)) {
         rtattr attribute;
@@ -136,7 +137,8 @@ DumpResult dump(int fd, unsigned short requestType, unsigned seq, const std::fun
                     return interrupted ? DumpResult::interrupted : DumpResult::complete;
                 if (header->nlmsg_type == NLMSG_ERROR) {
                     nlmsgerr failure{};
-                    std::memcpy(&failure, NLMSG_DATA(header), std::min<std::size_t>(sizeof failure, header->nlmsg_len - NLMSG_HDRLEN));
+                    std::memcpy(&failure, NLMSG_DATA(header),
+                                std::min<std::size_t>(sizeof failure, header->nlmsg_len - NLMSG_HDRLEN));
                     *error = systemError("netlink dump", -failure.error);
                     return DumpResult::failed;
                 }
@@ -165,10 +167,12 @@ std::optional<Link> parseLink(const nlmsghdr &header)
                          if (type == IFLA_IFNAME) {
                              link.interface.name = attributeText(payload, size);
                          } else if (type == IFLA_LINKINFO) {
-                             forEachAttribute(payload, size, [&](unsigned short inner, const unsigned char *value, std::size_t length) {
-                                 if (inner == IFLA_INFO_KIND)
-                                     kind = attributeText(value, length);
-                             });
+                             forEachAttribute(
+                                 payload, size,
+                                 [&](unsigned short inner, const unsigned char *value, std::size_t length) {
+                                     if (inner == IFLA_INFO_KIND)
+                                         kind = attributeText(value, length);
+                                 });
                          }
                      });
     link.interface.type = interfaceTypeFor(info.ifi_type, kind);
@@ -192,8 +196,8 @@ std::optional<InterfaceAddress> parseAddress(const nlmsghdr &header)
                      [&](unsigned short type, const unsigned char *payload, std::size_t size) {
                          if ((type != IFA_LOCAL && type != IFA_ADDRESS) || size < addressSize)
                              return;
-                         const QHostAddress value = addressSize == 4 ? QHostAddress(qFromBigEndian<quint32>(payload))
-                                                                      : QHostAddress(payload);
+                         const QHostAddress value =
+                             addressSize == 4 ? QHostAddress(qFromBigEndian<quint32>(payload)) : QHostAddress(payload);
                          (type == IFA_LOCAL ? local : address) = value;
                      });
     if (!local && !address)
@@ -203,8 +207,8 @@ std::optional<InterfaceAddress> parseAddress(const nlmsghdr &header)
 
 bool addressBefore(const InterfaceAddress &a, const InterfaceAddress &b)
 {
-    return std::make_tuple(a.interfaceIndex, int(a.address.protocol()), a.address.toString(), a.prefixLength)
-        < std::make_tuple(b.interfaceIndex, int(b.address.protocol()), b.address.toString(), b.prefixLength);
+    return std::make_tuple(a.interfaceIndex, int(a.address.protocol()), a.address.toString(), a.prefixLength) <
+           std::make_tuple(b.interfaceIndex, int(b.address.protocol()), b.address.toString(), b.prefixLength);
 }
 
 std::optional<NetworkPath> readOnce(int fd, unsigned &seq, bool &interrupted, QString *error)

@@ -12,8 +12,8 @@ namespace {
 // Driver kinds of tunnels that carry traffic somewhere else. A tap device
 // reports the kind "tun" as well.
 constexpr std::array kTunnelKinds{
-    u"tun", u"wireguard", u"ppp", u"ipip", u"ip6tnl", u"sit", u"gre", u"gretap",
-    u"ip6gre", u"ip6gretap", u"erspan", u"ip6erspan", u"vti", u"vti6", u"xfrm", u"l2tp",
+    u"tun",    u"wireguard", u"ppp",    u"ipip",      u"ip6tnl", u"sit",  u"gre",  u"gretap",
+    u"ip6gre", u"ip6gretap", u"erspan", u"ip6erspan", u"vti",    u"vti6", u"xfrm", u"l2tp",
 };
 
 bool isTunnelHardware(unsigned short hardwareType)

@@ -40,7 +40,7 @@ struct InterfaceAddress
 struct NetworkPath
 {
     QList<NetworkInterface> availableInterfaces; // ordered by index
-    QList<InterfaceAddress> addresses; // ordered by interface, family, address
+    QList<InterfaceAddress> addresses;           // ordered by interface, family, address
 
     bool usesInterfaceType(InterfaceType type) const;
 

@@ -1,5 +1,5 @@
-#include "platform/netpath/NetlinkPathReader.h"
 #include "platform/netpath/NetworkPathMonitor.h"
+#include "platform/netpath/NetlinkPathReader.h"
 
 #include "support/Environment.h"
 #include "support/EventLoop.h"
@@ -25,8 +25,8 @@ constexpr auto kQuietPeriod = 300ms;
 // already sits in a private namespace, it moves into a further one of its own.
 bool ownNetworkNamespace()
 {
-    static const bool entered = testsupport::inPrivateNetworkNamespace() && testsupport::isRoot()
-        && ::unshare(CLONE_NEWNET) == 0;
+    static const bool entered =
+        testsupport::inPrivateNetworkNamespace() && testsupport::isRoot() && ::unshare(CLONE_NEWNET) == 0;
     return entered;
 }
 
@@ -50,7 +50,10 @@ struct Recorder
         });
     }
 
-    bool waitForCount(qsizetype count) { return testsupport::runUntil([&] { return paths.size() >= count; }, 5s); }
+    bool waitForCount(qsizetype count)
+    {
+        return testsupport::runUntil([&] { return paths.size() >= count; }, 5s);
+    }
 };
 
 class NetworkPathMonitorTest : public ::testing::Test
@@ -150,7 +153,7 @@ TEST_F(NetworkPathMonitorTest, CancelBeforeTheFirstReportDeliversNothingAndLeave
         recorder.attach(monitor);
         ASSERT_FALSE(monitor.start());
         ASSERT_TRUE(recorder.waitForCount(1));
-    } // destroyed while watching
+    }                          // destroyed while watching
     testsupport::runFor(50ms); // lets deferred deletions run
     EXPECT_EQ(testsupport::openFileDescriptorCount(), before);
 }
