@@ -31,7 +31,9 @@ constexpr double pingTimeoutSeconds = 2.0;
 
 bool inIsolatedNamespace()
 {
-    struct stat mine{};
+    struct stat mine
+    {
+    };
     const char *made = std::getenv("PELZU_ISOLATED_NETNS");
     return made && *made && stat("/proc/self/ns/net", &mine) == 0 && std::to_string(mine.st_ino) == made;
 }
@@ -49,11 +51,14 @@ void concurrentPings(benchmark::State &state)
         int finished = 0;
         for (int i = 0; i < count; ++i) {
             const QString host = QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250 + 1);
-            host::PingService::ping(host, pingTimeoutSeconds, [&](std::optional<double>, std::optional<host::PingError> error) {
-                failures += error ? 1 : 0;
-                if (++finished == count)
-                    loop.quit();
-            }, options);
+            host::PingService::ping(
+                host, pingTimeoutSeconds,
+                [&](std::optional<double>, std::optional<host::PingError> error) {
+                    failures += error ? 1 : 0;
+                    if (++finished == count)
+                        loop.quit();
+                },
+                options);
         }
         loop.exec();
     }

@@ -84,8 +84,8 @@ ResolvedAddress HostLookup::resolve(const QByteArray &host, int flags, SimplePin
     }
     ResolvedAddress found;
     for (const addrinfo *entry = list; entry; entry = entry->ai_next) {
-        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) && entry->ai_addr
-            && entry->ai_addrlen <= sizeof found.address) {
+        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) && entry->ai_addr &&
+            entry->ai_addrlen <= sizeof found.address) {
             std::memcpy(&found.address, entry->ai_addr, entry->ai_addrlen);
             found.length = entry->ai_addrlen;
             break;
@@ -107,8 +107,8 @@ std::shared_ptr<HostLookup> HostLookup::start(const QString &host, Callback call
     // Parsing a numeric address never blocks: no thread for it.
     SimplePingError numericError;
     ResolvedAddress numeric = resolve(name, AI_NUMERICHOST, &numericError);
-    const bool notNumeric = numeric.length == 0 && numericError.code == EAI_NONAME
-        && numericError.domain == QLatin1String(SimplePingError::netDbDomain);
+    const bool notNumeric = numeric.length == 0 && numericError.code == EAI_NONAME &&
+                            numericError.domain == QLatin1String(SimplePingError::netDbDomain);
     if (!notNumeric) {
         post(lookup, Outcome{numeric, numeric.length != 0 ? std::nullopt : std::optional(numericError)});
         return lookup;

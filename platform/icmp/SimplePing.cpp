@@ -109,8 +109,8 @@ void SimplePing::didResolve(const ResolvedAddress &address)
     bool opened = false;
     switch (_socketKind) {
     case SocketKind::Automatic:
-        opened = openSocket(address.family(), SocketKind::Datagram, &error)
-            || (mayFallBackToRaw(error.code) && openSocket(address.family(), SocketKind::Raw, &error));
+        opened = openSocket(address.family(), SocketKind::Datagram, &error) ||
+                 (mayFallBackToRaw(error.code) && openSocket(address.family(), SocketKind::Raw, &error));
         break;
     case SocketKind::Datagram:
     case SocketKind::Raw:
@@ -148,8 +148,8 @@ bool SimplePing::openSocket(int family, SocketKind kind, SimplePingError *error)
         sockaddr_storage local{};
         local.ss_family = sa_family_t(family);
         socklen_t length = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-        if (::bind(socket, reinterpret_cast<sockaddr *>(&local), length) != 0
-            || ::getsockname(socket, reinterpret_cast<sockaddr *>(&local), &length) != 0) {
+        if (::bind(socket, reinterpret_cast<sockaddr *>(&local), length) != 0 ||
+            ::getsockname(socket, reinterpret_cast<sockaddr *>(&local), &length) != 0) {
             *error = SimplePingError::fromErrno(errno);
             ::close(socket);
             return false;

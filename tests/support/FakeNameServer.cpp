@@ -45,8 +45,8 @@ void FakeNameServer::addAddress(const QString &name, const QHostAddress &address
 
 QByteArray FakeNameServer::resolvConf() const
 {
-    return QByteArrayLiteral("nameserver ") + _socket.localAddress().toString().toLatin1()
-        + QByteArrayLiteral("\noptions timeout:5 attempts:1\n");
+    return QByteArrayLiteral("nameserver ") + _socket.localAddress().toString().toLatin1() +
+           QByteArrayLiteral("\noptions timeout:5 attempts:1\n");
 }
 
 void FakeNameServer::readQueries()
@@ -89,16 +89,16 @@ QByteArray FakeNameServer::answer(const QByteArray &query, std::chrono::millisec
     if (entry != _entries.cend()) {
         *delay = entry->delay;
         for (const QHostAddress &address : entry->addresses) {
-            if ((type == typeA && address.protocol() == QAbstractSocket::IPv4Protocol)
-                || (type == typeAaaa && address.protocol() == QAbstractSocket::IPv6Protocol))
+            if ((type == typeA && address.protocol() == QAbstractSocket::IPv4Protocol) ||
+                (type == typeAaaa && address.protocol() == QAbstractSocket::IPv6Protocol))
                 matching << address;
         }
     }
 
     QByteArray reply = query.left(2);
     const quint16 flags = qFromBigEndian<quint16>(query.constData() + 2);
-    appendBigEndian16(reply, quint16(responseFlag | (flags & recursionDesired) | recursionAvailable
-                                     | (entry == _entries.cend() ? nameError : 0)));
+    appendBigEndian16(reply, quint16(responseFlag | (flags & recursionDesired) | recursionAvailable |
+                                     (entry == _entries.cend() ? nameError : 0)));
     appendBigEndian16(reply, 1);
     appendBigEndian16(reply, quint16(matching.size()));
     appendBigEndian16(reply, 0);

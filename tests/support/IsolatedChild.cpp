@@ -30,8 +30,8 @@ constexpr int childTimeoutMs = 120000;
 
 bool ChildRun::passed() const
 {
-    return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ]"))
-        && !output.contains(QStringLiteral("[  PASSED  ] 0 tests"));
+    return exitCode == 0 && output.contains(QStringLiteral("[  PASSED  ]")) &&
+           !output.contains(QStringLiteral("[  PASSED  ] 0 tests"));
 }
 
 ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptions &options)

@@ -16,11 +16,8 @@ constexpr char ipv6OnlyName[] = "v6only.pelzu.invalid";
 TEST(IpLookupService, NumericAddressesComeBackAsTheirText)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"127.0.0.1", "127.0.0.1"},
-        {"127.1.2.3", "127.1.2.3"},
-        {"::1", "::1"},
-        {"0:0:0:0:0:0:0:1", "::1"},
-        {"2001:DB8::5", "2001:db8::5"},
+        {"127.0.0.1", "127.0.0.1"}, {"127.1.2.3", "127.1.2.3"},     {"::1", "::1"},
+        {"0:0:0:0:0:0:0:1", "::1"}, {"2001:DB8::5", "2001:db8::5"},
     };
     for (const auto &[input, expected] : cases) {
         const auto text = IpLookupService::ipLookup(QString::fromLatin1(input));

@@ -17,8 +17,8 @@
 using namespace std::chrono_literals;
 using host::PingService;
 using host::SimplePingAdapter;
-using platform::icmp::SocketKind;
 using pingtest::Outcome;
+using platform::icmp::SocketKind;
 
 namespace {
 
@@ -122,9 +122,8 @@ TEST(PingService, ConcurrentPingsDoNotDisturbEachOther)
     for (std::size_t i = 0; i < silent.size(); ++i)
         PingService::ping(network->address(int(77 + i)).toString(), 0.5, silent[i].completion(), quickResend());
 
-    ASSERT_TRUE(testsupport::runUntil([&] {
-        return std::all_of(silent.begin(), silent.end(), [](const Outcome &o) { return o.calls > 0; });
-    }, 10s));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return std::all_of(silent.begin(), silent.end(), [](const Outcome &o) { return o.calls > 0; }); }, 10s));
     testsupport::runFor(300ms);
     for (const Outcome &o : loopback) {
         EXPECT_EQ(o.calls, 1);
@@ -150,7 +149,8 @@ TEST(PingService, ReplyToALaterRequestMeasuresThatRequest)
     constexpr auto interval = 300ms;
 
     Outcome outcome;
-    PingService::ping(network->address(78).toString(), 5.0, outcome.completion(), quickResend(SocketKind::Automatic, interval));
+    PingService::ping(network->address(78).toString(), 5.0, outcome.completion(),
+                      quickResend(SocketKind::Automatic, interval));
     // The first request goes to a silent address; then the address starts answering.
     testsupport::runFor(100ms);
     ASSERT_EQ(outcome.calls, 0);
@@ -173,7 +173,8 @@ TEST(PingService, TimeOutCountsFromTheEndOfNameResolution)
     resolvConf.flush();
     testsupport::IsolatedChildOptions options;
     options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"), options);
+    const auto run =
+        testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"), options);
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 

@@ -16,8 +16,8 @@ namespace pingtest {
 inline bool socketKindAvailable(platform::icmp::SocketKind kind)
 {
     if (kind == platform::icmp::SocketKind::Automatic)
-        return socketKindAvailable(platform::icmp::SocketKind::Datagram)
-            || socketKindAvailable(platform::icmp::SocketKind::Raw);
+        return socketKindAvailable(platform::icmp::SocketKind::Datagram) ||
+               socketKindAvailable(platform::icmp::SocketKind::Raw);
     const int type = kind == platform::icmp::SocketKind::Raw ? int(SOCK_RAW) : int(SOCK_DGRAM);
     const int socket = ::socket(AF_INET, type, IPPROTO_ICMP);
     if (socket < 0)
@@ -83,6 +83,7 @@ struct Recorder : host::SimplePingAdapterDelegate
 
 } // namespace pingtest
 
-#define REQUIRE_SOCKET_KIND(kind)                                                                         \
-    PELZU_REQUIRE_OR_SKIP(pingtest::socketKindAvailable(kind),                                            \
-                          std::string(pingtest::kindName(kind)) + " ICMP sockets not allowed (run through scripts/test)")
+#define REQUIRE_SOCKET_KIND(kind)                                                                                      \
+    PELZU_REQUIRE_OR_SKIP(pingtest::socketKindAvailable(kind),                                                         \
+                          std::string(pingtest::kindName(kind)) +                                                      \
+                              " ICMP sockets not allowed (run through scripts/test)")

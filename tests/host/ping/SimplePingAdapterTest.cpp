@@ -10,8 +10,8 @@
 
 using namespace std::chrono_literals;
 using host::SimplePingAdapter;
-using platform::icmp::SocketKind;
 using pingtest::Recorder;
+using platform::icmp::SocketKind;
 
 namespace {
 

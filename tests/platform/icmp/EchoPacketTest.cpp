@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using platform::icmp::EchoRequests;
 using platform::icmp::EchoPacket::checksum;
 using platform::icmp::EchoPacket::defaultPayload;
 using platform::icmp::EchoPacket::icmpOfIpv4Datagram;
 using platform::icmp::EchoPacket::request;
-using platform::icmp::EchoRequests;
 
 namespace {
 
@@ -97,8 +97,10 @@ TEST(EchoRequests, AcceptsOnlyRepliesToItsOwnRequests)
         {"sequence not sent yet", false, setByte(7, 3), false},
         {"other payload", false, setByte(20, 'x'), false},
         {"short payload", false, [](QByteArray &r, QHostAddress &) { r.chop(1); }, false},
-        {"other source", false, [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("10.213.9.8")); }, false},
-        {"v6 source for v4 target", false, [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("::ffff:10.213.9.7")); }, false},
+        {"other source", false, [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("10.213.9.8")); },
+         false},
+        {"v6 source for v4 target", false,
+         [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("::ffff:10.213.9.7")); }, false},
         {"echo request, not reply", false, setByte(0, 8), false},
         {"v4 reply type on v6", true, setByte(0, 0), false},
         {"non-zero code", false, setByte(1, 1), false},
@@ -133,7 +135,8 @@ TEST(EchoRequests, SequenceNumbersWrapAround)
     EchoRequests none = sentThree(false);
     none.sentCount = 0;
     none.nextSequenceNumber = 0;
-    EXPECT_FALSE(none.matchReply(replyTo(request(false, none.identifier, 65535, none.payload), false), none.target, true));
+    EXPECT_FALSE(
+        none.matchReply(replyTo(request(false, none.identifier, 65535, none.payload), false), none.target, true));
 }
 
 TEST(EchoPacket, Ipv4HeaderIsSkippedByItsLength)

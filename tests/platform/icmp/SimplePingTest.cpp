@@ -97,8 +97,8 @@ const char *kindName(SocketKind kind)
     return "?";
 }
 
-#define REQUIRE_SOCKET_KIND(kind)                                                                        \
-    PELZU_REQUIRE_OR_SKIP(socketKindAvailable(kind),                                                     \
+#define REQUIRE_SOCKET_KIND(kind)                                                                                      \
+    PELZU_REQUIRE_OR_SKIP(socketKindAvailable(kind),                                                                   \
                           std::string(kindName(kind)) + " ICMP sockets not allowed (run through scripts/test)")
 
 // The open descriptors settle back to `before` once everything is closed.
@@ -276,7 +276,8 @@ TEST(SimplePing, FallsBackToRawSocketsWhereDatagramOnesAreRefused)
     PELZU_REQUIRE_ISOLATED_NETWORK();
     testsupport::IsolatedChildOptions options;
     options.allowDatagramPing = false;
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_FallsBackToRaw"), options);
+    const auto run =
+        testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_FallsBackToRaw"), options);
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
@@ -333,7 +334,8 @@ TEST(SimplePing, LateResolutionIsNotReportedAfterStop)
     resolvConf.flush();
     testsupport::IsolatedChildOptions options;
     options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_LateResolution"), options);
+    const auto run =
+        testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_LateResolution"), options);
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
