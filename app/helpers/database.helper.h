@@ -1,0 +1,60 @@
+#pragma once
+
+#include "helpers/sqlite.helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace app {
+
+// The application group whose container the host and the widget share with us.
+inline constexpr char appGroupId[] = "group.com.pelzu";
+// The database file, relative to the container (or to the default folder).
+inline constexpr char databaseFilePath[] = ".database/database.db";
+// The schema version written to `user_version`.
+inline constexpr int databaseVersion = 13;
+// How long a statement waits while a reader in another process holds the file.
+inline constexpr std::chrono::milliseconds databaseBusyTimeout{2000};
+
+// The move of an old database out of the documents folder failed.
+class DatabaseMoveError : public std::runtime_error
+{
+public:
+    explicit DatabaseMoveError(const QString &reason);
+    const QString &reason() const noexcept { return _reason; }
+
+private:
+    QString _reason;
+};
+
+// The open database shared by every store. Asks the locator for the container
+// again on each call; a path that is already open gives the same connection,
+// which stays open for the life of the process. Throws sqlite::Error when the
+// file cannot be opened, created or upgraded.
+QCoro::Task<std::shared_ptr<sqlite::Database>> database();
+
+// The application-group container, or the default folder (the documents folder,
+// where older versions kept the file) when there is none. Throws sqlite::Error
+// when neither is known.
+QCoro::Task<QString> getDbPath();
+
+// Moves a database left in the documents folder into the container, replacing
+// what is there. Run once at start-up, before the first open. Throws
+// DatabaseMoveError when the copy fails, or when the old file can neither be
+// deleted nor renamed aside.
+QCoro::Task<void> migrateDatabase();
+
+// Opens the file at `path` on a connection of its own (creating the file and its
+// folder when missing) and brings the schema to `databaseVersion`. `database`
+// uses this for its one shared connection.
+std::shared_ptr<sqlite::Database> openDatabase(const QString &path);
+
+// Schema routines run inside the opening transaction.
+void _onCreate(sqlite::Database &db, int version);
+void _onUpgrade(sqlite::Database &db, int oldVersion, int newVersion);
+
+} // namespace app

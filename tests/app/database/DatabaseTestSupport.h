@@ -1,0 +1,59 @@
+#pragma once
+
+#include "helpers/sqlite.helper.h"
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dbtest {
+
+// Every row of a query, one "a|b|NULL" text per row, so failures print readably.
+std::vector<std::string> dump(app::sqlite::Database &db, const QString &sql);
+
+// name:type:notnull:pk per column, in column order.
+std::vector<std::string> columnsOf(app::sqlite::Database &db, const QString &table);
+
+// Table names, sorted.
+std::vector<std::string> tablesOf(app::sqlite::Database &db);
+
+// Writes a file by hand, bypassing the helper: the files older versions left.
+void writeFile(const QString &path, const QStringList &statements, int userVersion);
+
+// A locator that reports fixed folders.
+class FixedAppGroupDirectory : public platform::plugins::AppGroupDirectory
+{
+public:
+    FixedAppGroupDirectory(std::optional<QString> container, std::optional<QString> documents)
+        : _container(std::move(container))
+        , _documents(std::move(documents))
+    {
+    }
+    std::optional<QString> containerDirectory(const QString &) const override { return _container; }
+    std::optional<QString> documentsDirectory() const override { return _documents; }
+
+private:
+    std::optional<QString> _container;
+    std::optional<QString> _documents;
+};
+
+// Installs a locator for one scope.
+class ScopedLocator
+{
+public:
+    ScopedLocator(std::optional<QString> container, std::optional<QString> documents)
+    {
+        platform::plugins::AppGroupDirectory::setInstance(
+            std::make_shared<FixedAppGroupDirectory>(std::move(container), std::move(documents)));
+    }
+    ~ScopedLocator() { platform::plugins::AppGroupDirectory::setInstance(nullptr); }
+    ScopedLocator(const ScopedLocator &) = delete;
+    ScopedLocator &operator=(const ScopedLocator &) = delete;
+};
+
+} // namespace dbtest
