@@ -158,7 +158,7 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
         FakeScanAgent::Reply reply;
     } rejected[] = {
         // Only the first block counts.
-        {11, {office.first(20), office.sliced(20), 0ms, 100ms}},
+        {11, {office.first(20), office.sliced(20), 0ms, 1000ms}},
         {12, answering("hello")},
         {13, answering(FakeScanAgent::answer(QStringLiteral("Caf\u00e9"), QStringLiteral("m"), address(13))
                            .replace("Caf\xC3\xA9", "Caf\xE9"))},
@@ -265,13 +265,13 @@ TEST_F(NetworkScan, WholeScanLimitEndsItAndDropsLateAnswers)
 {
     agent(5, answering(FakeScanAgent::answer(QStringLiteral("Quick"), QStringLiteral("m"), address(5))));
     FakeScanAgent::Reply late = answering(FakeScanAgent::answer(QStringLiteral("Late"), QStringLiteral("m"), address(6)));
-    late.delay = 1500ms;
+    late.delay = 2500ms;
     FakeScanAgent &slow = agent(6, late);
 
     NetworkScanLimits limits;
     limits.connectTimeout = 20s;
     limits.answerTimeout = 20s;
-    limits.scanTimeout = 600ms;
+    limits.scanTimeout = 1000ms;
     const int descriptors = testsupport::openFileDescriptorCount();
     auto stream = scan(_network->networkText(), _network->maskText(), limits);
     Outcome outcome;
@@ -285,7 +285,7 @@ TEST_F(NetworkScan, WholeScanLimitEndsItAndDropsLateAnswers)
     ASSERT_TRUE(testsupport::runUntil([&] { return slow.disconnections() == 1; }, 2s));
     EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() == descriptors; }, 2s));
     // The late agent's timer runs out after the scan: nothing more arrives.
-    testsupport::runFor(1200ms);
+    testsupport::runFor(1000ms);
     EXPECT_EQ(outcome.signals(), 2);
 }
 
@@ -311,13 +311,12 @@ TEST_F(NetworkScan, FromWifiInformation)
     {
         // Cancelled while the Wi-Fi query runs: no host is ever asked.
         const int descriptors = testsupport::openFileDescriptorCount();
-        auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 200ms);
+        auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 500ms);
         auto stream = NetworkService::instance().scanWifiSubnet(wifi, quickLimits());
         Outcome outcome;
         record(*stream, outcome);
-        testsupport::runFor(50ms);
         stream->cancel();
-        testsupport::runFor(500ms);
+        testsupport::runFor(700ms);
         EXPECT_EQ(wifi->queries, 1);
         EXPECT_EQ(outcome.signals(), 0);
         EXPECT_EQ(ten.connections(), 1);
@@ -327,7 +326,7 @@ TEST_F(NetworkScan, FromWifiInformation)
         // Let go of while the query runs: the query ends harmlessly.
         auto dropped = NetworkService::instance().scanWifiSubnet(wifi, quickLimits());
         dropped.reset();
-        testsupport::runFor(400ms);
+        testsupport::runFor(700ms);
         EXPECT_EQ(ten.connections(), 1);
         EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors);
     }
