@@ -7,14 +7,18 @@ namespace testsupport {
 
 namespace {
 
-// $0 program, $1 ping_group_range, $2 filter, $3 "1" to drop raw sockets,
+// $0 program, $1 "allow" or "forbid" datagram ICMP sockets, $2 filter, $3 "1" to drop raw sockets,
 // then (file, target) pairs to bind-mount.
 constexpr char childScript[] = R"sh(
 set -e
-program=$0; range=$1; filter=$2; noraw=$3; shift 3
+program=$0; ping=$1; filter=$2; noraw=$3; shift 3
 while [ $# -gt 1 ]; do mount --bind "$1" "$2"; shift 2; done
 ip link set lo up
-echo "$range" > /proc/sys/net/ipv4/ping_group_range
+# A fresh namespace forbids datagram ICMP sockets; allowing names our own
+# group, since in a user namespace only mapped groups may be named.
+if [ "$ping" = allow ]; then
+    echo "$(id -g) $(id -g)" > /proc/sys/net/ipv4/ping_group_range
+fi
 PELZU_ISOLATED_NETNS=$(stat -L -c %i /proc/self/ns/net)
 export PELZU_ISOLATED_NETNS
 set -- "$program" --gtest_also_run_disabled_tests "--gtest_filter=$filter"
@@ -42,7 +46,7 @@ ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptio
                           QStringLiteral("-c"),
                           QString::fromLatin1(childScript),
                           QCoreApplication::applicationFilePath(),
-                          options.allowDatagramPing ? QStringLiteral("0 2147483647") : QStringLiteral("1 0"),
+                          options.allowDatagramPing ? QStringLiteral("allow") : QStringLiteral("forbid"),
                           gtestFilter,
                           options.withoutRawSockets ? QStringLiteral("1") : QStringLiteral("0")};
     for (const auto &[file, target] : options.bindMounts)
