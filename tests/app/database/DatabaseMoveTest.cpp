@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 using app::sqlite::Database;
 using dbtest::dump;
 
@@ -123,6 +128,53 @@ TEST_F(DatabaseMoveTest, FailedCopyLeavesBothFilesAsTheyWere)
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     EXPECT_TRUE(QFileInfo(newPath()).isDir());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
+}
+
+// Makes a folder append-only for one scope: nothing in it can be deleted or
+// renamed, not even by root. Not every file system or container allows it.
+class AppendOnlyFolder
+{
+public:
+    explicit AppendOnlyFolder(const QString &path)
+        : _fd(::open(path.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int flags = 0;
+        _set = _fd >= 0 && ::ioctl(_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= FS_APPEND_FL, ::ioctl(_fd, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~AppendOnlyFolder()
+    {
+        int flags = 0;
+        if (_set && ::ioctl(_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_APPEND_FL;
+            ::ioctl(_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    AppendOnlyFolder(const AppendOnlyFolder &) = delete;
+    AppendOnlyFolder &operator=(const AppendOnlyFolder &) = delete;
+
+    bool isSet() const { return _set; }
+
+private:
+    int _fd;
+    bool _set = false;
+};
+
+TEST_F(DatabaseMoveTest, OldFileThatCannotBeRemovedFailsTheMove)
+{
+    writeOldDatabase();
+    AppendOnlyFolder locked(dir.filePath("documents/.database"));
+    if (!locked.isSet())
+        GTEST_SKIP() << "this file system does not allow append-only folders here";
+
+    // Left in place, the old file would overwrite the live database at every start.
+    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase()), app::DatabaseMoveError);
+
+    EXPECT_TRUE(QFileInfo::exists(oldPath()));
+    auto db = Database::open(newPath());
+    EXPECT_EQ(dump(db, "SELECT name FROM devices"), std::vector<std::string>({"'Old PC'"}));
 }
 
 } // namespace
