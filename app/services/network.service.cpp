@@ -1,11 +1,143 @@
 #include "services/network.service.h"
 
+#include "platform/engine/MethodChannel.h"
+#include "types/channel-error.h"
+#include "types/udp-send-error.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace app {
+
+namespace {
+
+using platform::engine::EncodableMap;
+using platform::engine::EncodableValue;
+using platform::engine::MethodChannel;
+using platform::engine::MethodResponse;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes the descriptor on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : _fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+void sendDatagram(const QHostAddress &address, quint16 port, const QByteArray &bytes)
+{
+    using Step = UdpSendError::Step;
+    bool isIpv4 = false;
+    const quint32 destination = address.toIPv4Address(&isIpv4);
+
+    const Descriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    if (socket.get() < 0)
+        throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("socket: ") + systemError(errno));
+    const int on = 1;
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        throw UdpSendError(Step::SetSocketOptionsFailed, QStringLiteral("SO_REUSEADDR: ") + systemError(errno));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
+        throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("bind: ") + systemError(errno));
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        throw UdpSendError(Step::SetSocketOptionsFailed, QStringLiteral("SO_BROADCAST: ") + systemError(errno));
+
+    // The socket is bound to the IPv4 wildcard, so only IPv4 destinations can be reached.
+    if (!isIpv4)
+        throw UdpSendError(Step::SendFailed, QStringLiteral("not an IPv4 address: ") + address.toString());
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(destination);
+    remote.sin_port = htons(port);
+    const ssize_t sent = ::sendto(socket.get(), bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
+    if (sent < 0)
+        throw UdpSendError(Step::SendFailed, QStringLiteral("sendto: ") + systemError(errno));
+    if (sent != bytes.size())
+        throw UdpSendError(Step::SendFailed, QStringLiteral("short send: %1 of %2 bytes").arg(sent).arg(bytes.size()));
+}
+
+std::optional<double> roundTripOf(const MethodResponse &response)
+{
+    ChannelError::throwUnlessSuccess(response, NetworkService::pingChannel);
+    const EncodableValue &value = response.value;
+    if (value.isNull())
+        return std::nullopt;
+    if (value.isNumber())
+        return value.toDouble();
+    // The host answers arguments it cannot use with a text, as a success.
+    throw ChannelError(ChannelError::Kind::UnexpectedAnswer, NetworkService::pingChannel, {}, value.toDebugString());
+}
+
+class NetworkServicePinger final : public DevicePinger
+{
+public:
+    QCoro::Task<std::optional<double>> ping(QHostAddress address, int timeoutInMs) override
+    {
+        return NetworkService::instance().ping(std::move(address), timeoutInMs);
+    }
+};
+
+} // namespace
 
 NetworkService &NetworkService::instance()
 {
     static NetworkService service;
     return service;
+}
+
+void NetworkService::setMessenger(platform::engine::BinaryMessenger *messenger)
+{
+    _messenger = messenger;
+}
+
+QCoro::Task<std::optional<double>> NetworkService::ping(QHostAddress address, int timeoutInMs)
+{
+    const MethodChannel channel(_messenger, pingChannel);
+    const EncodableMap arguments{
+        {EncodableValue(QStringLiteral("ipAddress")), EncodableValue(address.toString())},
+        {EncodableValue(QStringLiteral("timeout")), EncodableValue(timeoutInMs)},
+    };
+    const MethodResponse response = co_await channel.invokeMethod(QStringLiteral("ping"), arguments);
+    co_return roundTripOf(response);
+}
+
+QCoro::Task<void> NetworkService::sendUdpPacket(QHostAddress address, QByteArray bytes)
+{
+    // One short call on a fresh socket; callers await it like the other requests.
+    sendDatagram(address, powerCommandPort, bytes);
+    co_return;
+}
+
+std::shared_ptr<DevicePinger> NetworkService::devicePinger()
+{
+    return std::make_shared<NetworkServicePinger>();
 }
 
 } // namespace app

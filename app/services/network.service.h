@@ -1,8 +1,14 @@
 #pragma once
 
+#include "platform/engine/BinaryMessenger.h"
 #include "services/network-scan.stream.h"
+#include "types/device-pinger.h"
 
+#include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHostAddress>
+#include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -18,6 +24,34 @@ class NetworkService
 {
 public:
     static NetworkService &instance();
+
+    // The host's ping.
+    static inline const QString pingChannel = QStringLiteral("pelzu/ping");
+    static constexpr int defaultPingTimeoutInMs = 60000;
+    // Where companion agents listen for power commands.
+    static constexpr quint16 powerCommandPort = 20388;
+
+    // App's end of the engine's messenger, which carries the pings (AppServices
+    // sets it at start-up). Without one, or once it is gone, pings fail.
+    void setMessenger(platform::engine::BinaryMessenger *messenger);
+
+    // Asks the host to ping `address`: "ping" on "pelzu/ping" with
+    // {"ipAddress": text, "timeout": timeoutInMs as an integer}. Completes with
+    // the round-trip time in milliseconds, or none when the host answers null.
+    // Throws ChannelError on an error answer (the host's "UNAVAILABLE" for a
+    // failed or timed-out ping), not-implemented, no handler, or an answer that
+    // is neither a number nor null.
+    QCoro::Task<std::optional<double>> ping(QHostAddress address, int timeoutInMs = defaultPingTimeoutInMs);
+
+    // Sends `bytes` as one datagram to powerCommandPort of `address` from a
+    // fresh socket (IPv4 wildcard, system-chosen port, address reuse, broadcast
+    // permitted, so a directed broadcast address works), then closes it. Throws
+    // UdpSendError when the socket cannot be set up or the datagram does not
+    // leave whole.
+    QCoro::Task<void> sendUdpPacket(QHostAddress address, QByteArray bytes);
+
+    // This service as the devices' pinger.
+    static std::shared_ptr<DevicePinger> devicePinger();
 
     // Scans the subnet `network`/`mask` for companion agents (TCP, the limits'
     // port): every host address between the network and broadcast addresses
@@ -39,6 +73,8 @@ public:
 
 private:
     NetworkService() = default;
+
+    QPointer<platform::engine::BinaryMessenger> _messenger;
 };
 
 } // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// Decides whether a wake address is a host name. Its dots are unescaped, so each
+// "." matches any character ("server" matches, "nas" does not).
+inline const QString domainRegex =
+    QStringLiteral("^(?!://)([a-zA-Z0-9-_]+.)*[a-zA-Z0-9][a-zA-Z0-9-_]+.[a-zA-Z]{2,11}?");
+
+// Whether domainRegex matches at the start of `text`; a leading part is enough.
+bool matchesDomainRegex(const QString &text);
+
+} // namespace app
