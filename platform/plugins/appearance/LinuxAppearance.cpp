@@ -1,0 +1,40 @@
+#include "platform/plugins/appearance/LinuxAppearance.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace platform::plugins {
+
+LinuxAppearance::LinuxAppearance()
+    : _brightness(read())
+{
+    if (qGuiApp)
+        qGuiApp->installEventFilter(this);
+}
+
+Brightness LinuxAppearance::brightnessOf(const QPalette &palette)
+{
+    const int window = palette.color(QPalette::Active, QPalette::Window).lightness();
+    const int text = palette.color(QPalette::Active, QPalette::WindowText).lightness();
+    return window < text ? Brightness::Dark : Brightness::Light;
+}
+
+Brightness LinuxAppearance::read()
+{
+    return qGuiApp ? brightnessOf(QGuiApplication::palette()) : Brightness::Light;
+}
+
+bool LinuxAppearance::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange) {
+        const Brightness now = read();
+        if (now != _brightness) {
+            _brightness = now;
+            Q_EMIT brightnessChanged(now);
+        }
+    }
+    return Appearance::eventFilter(watched, event);
+}
+
+} // namespace platform::plugins
