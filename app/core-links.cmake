@@ -1,2 +1,14 @@
 # Extra links of the device core, one line per owner.
 target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_wifi_info)
+# Widget reload, haptics and analytics: the plugins the device core and its cubits call.
+target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_widget_reload pelzu_plugin_haptics pelzu_plugin_analytics)
+# Theme values and the appearance follower need Qt Gui (never Widgets).
+target_link_libraries(pelzu_app_core PUBLIC Qt6::Gui pelzu_plugin_appearance)
+# The product website address; the run-time override is checked by the factory.
+if(NOT PELZU_WEBSITE_URL MATCHES "^https://[^/?#\" \t\\\\]+(/[^?#\" \t\\\\]*)?$")
+    message(FATAL_ERROR "PELZU_WEBSITE_URL must be an https address without query or fragment, not \"${PELZU_WEBSITE_URL}\"")
+endif()
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/factories/pelzu-website-url.factory.cpp
+    APPEND PROPERTY COMPILE_DEFINITIONS "PELZU_WEBSITE_URL_DEFAULT=\"${PELZU_WEBSITE_URL}\"")
+# The host channel names and the deep-link plugin: network information and deep links.
+target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels pelzu_plugin_deep_links)
