@@ -1,0 +1,166 @@
+#include "services/device.service.h"
+
+#include "helpers/ip-address.helper.h"
+#include "helpers/store-database.helper.h"
+#include "services/network.service.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
+
+Q_LOGGING_CATEGORY(lcDeviceStore, "pelzu.store.devices")
+
+namespace app {
+
+namespace {
+
+using sqlite::Value;
+
+// Column order of the table, which the host's reader relies on.
+const QStringList deviceColumns = {QStringLiteral("id"),         QStringLiteral("name"), QStringLiteral("ipAddress"),
+                                   QStringLiteral("macAddress"), QStringLiteral("port"), QStringLiteral("pingAddress"),
+                                   QStringLiteral("groupId")};
+
+QString requiredText(const sqlite::Row &row, const QString &column)
+{
+    if (const auto *text = std::get_if<QString>(&row.value(column)))
+        return *text;
+    throw StoreError(QStringLiteral("%1 is not text").arg(column));
+}
+
+qint64 requiredInteger(const sqlite::Row &row, const QString &column)
+{
+    if (const auto *integer = std::get_if<qint64>(&row.value(column)))
+        return *integer;
+    throw StoreError(QStringLiteral("%1 is not an integer").arg(column));
+}
+
+std::optional<qint64> optionalInteger(const sqlite::Row &row, const QString &column)
+{
+    if (std::holds_alternative<std::monostate>(row.value(column)))
+        return std::nullopt;
+    return requiredInteger(row, column);
+}
+
+DevicePtr deviceFromRow(const sqlite::Row &row)
+{
+    const qint64 id = requiredInteger(row, QStringLiteral("id"));
+    QString name = requiredText(row, QStringLiteral("name"));
+    QString ipAddress = requiredText(row, QStringLiteral("ipAddress"));
+    QString macAddress = requiredText(row, QStringLiteral("macAddress"));
+    const qint64 port = requiredInteger(row, QStringLiteral("port"));
+    if (port < std::numeric_limits<int>::min() || port > std::numeric_limits<int>::max())
+        throw StoreError(QStringLiteral("port is out of range"));
+    // Rows stored before the column existed ping their wake address.
+    const Value &storedPing = row.value(QStringLiteral("pingAddress"));
+    const bool pingIsNull = std::holds_alternative<std::monostate>(storedPing);
+    const QString pingText = pingIsNull ? ipAddress : requiredText(row, QStringLiteral("pingAddress"));
+    const auto pingAddress = IpAddressHelper::parse(pingText);
+    if (!pingAddress)
+        throw StoreError(pingIsNull ? QStringLiteral("no ping address, and the wake address is not an IP literal")
+                                    : QStringLiteral("the ping address is not an IP literal"));
+    const auto groupId = optionalInteger(row, QStringLiteral("groupId"));
+    return std::make_shared<Device>(std::move(name), std::move(ipAddress), MacAddress(std::move(macAddress)), int(port),
+                                    *pingAddress, id, groupId);
+}
+
+// The row values in column order, taken by name so the statement and the map cannot drift apart.
+QList<Value> rowValues(const Device &device)
+{
+    QHash<QString, Value> byName;
+    for (auto &[column, value] : device.toMap())
+        byName.insert(column, std::move(value));
+    QList<Value> values;
+    values.reserve(deviceColumns.size());
+    for (const QString &column : deviceColumns)
+        values.append(byName.value(column));
+    return values;
+}
+
+Value idOf(const Device &device)
+{
+    return device.id() ? Value(*device.id()) : Value();
+}
+
+QCoro::Task<> run(QString sql, QList<Value> arguments)
+{
+    const auto db = co_await storeDatabase();
+    db->execute(sql, arguments);
+}
+
+QCoro::Task<> sendCommand(QCoro::Task<QHostAddress> address, QByteArray payload)
+{
+    const QHostAddress resolved = co_await std::move(address);
+    co_await NetworkService::instance().sendUdpPacket(resolved, payload);
+}
+
+} // namespace
+
+DeviceService &DeviceService::instance()
+{
+    static DeviceService service;
+    return service;
+}
+
+QCoro::Task<QList<DevicePtr>> DeviceService::devices()
+{
+    const auto db = co_await storeDatabase();
+    const QList<sqlite::Row> rows =
+        db->query(QStringLiteral("SELECT id, name, ipAddress, macAddress, port, pingAddress, groupId FROM devices"));
+    QList<DevicePtr> result;
+    result.reserve(rows.size());
+    for (const sqlite::Row &row : rows) {
+        try {
+            result.append(deviceFromRow(row));
+        } catch (const StoreError &error) {
+            const Value &id = row.at(0);
+            qCWarning(lcDeviceStore).noquote()
+                << "skipping device row" << (std::holds_alternative<qint64>(id) ? std::get<qint64>(id) : -1) << "-"
+                << error.reason();
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<> DeviceService::addDevice(const Device &device)
+{
+    // Values are taken now: the caller's device need not outlive the call.
+    return run(QStringLiteral("INSERT OR REPLACE INTO devices (id, name, ipAddress, macAddress, port, pingAddress, "
+                              "groupId) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               rowValues(device));
+}
+
+QCoro::Task<> DeviceService::updateDevice(const Device &device)
+{
+    QList<Value> arguments = rowValues(device);
+    arguments.append(idOf(device));
+    return run(QStringLiteral("UPDATE devices SET id = ?, name = ?, ipAddress = ?, macAddress = ?, port = ?, "
+                              "pingAddress = ?, groupId = ? WHERE id = ?"),
+               std::move(arguments));
+}
+
+QCoro::Task<> DeviceService::deleteDevice(const Device &device)
+{
+    return run(QStringLiteral("DELETE FROM devices WHERE id = ?"), {idOf(device)});
+}
+
+QCoro::Task<> DeviceService::sendDeviceCommand(const Device &device, DeviceCommand command)
+{
+    return sendCommand(device.ipAddress(), deviceCommandPayload(device.macAddress(), command));
+}
+
+QByteArray DeviceService::deviceCommandPayload(const MacAddress &macAddress, DeviceCommand command)
+{
+    // QJsonObject would sort the keys; the MAC text is escaped by the JSON writer and cut out of its array.
+    const QByteArray quotedMac = QJsonDocument(QJsonArray{macAddress.id}).toJson(QJsonDocument::Compact).chopped(1);
+    return QByteArrayLiteral("{\"MacAddress\":") + quotedMac.mid(1) + QByteArrayLiteral(",\"Command\":") +
+           QByteArray::number(int(command)) + '}';
+}
+
+} // namespace app

@@ -1,0 +1,75 @@
+#include "services/group.service.h"
+
+#include "helpers/store-database.helper.h"
+
+#include <variant>
+
+namespace app {
+
+namespace {
+
+using sqlite::Value;
+
+Value idOf(const DeviceGroup &group)
+{
+    return group.id ? Value(*group.id) : Value();
+}
+
+DeviceGroup groupFromRow(const sqlite::Row &row)
+{
+    const auto *id = std::get_if<qint64>(&row.at(0));
+    const auto *name = std::get_if<QString>(&row.at(1));
+    if (!id || !name)
+        throw StoreError(QStringLiteral("a folder row without an integer id or a text name"));
+    return DeviceGroup{*id, *name};
+}
+
+QCoro::Task<> run(QString sql, QList<Value> arguments)
+{
+    const auto db = co_await storeDatabase();
+    db->execute(sql, arguments);
+}
+
+QCoro::Task<> removeGroup(Value id)
+{
+    const auto db = co_await storeDatabase();
+    // Both or neither: a folder gone while its devices still point at it would hide them from every folder.
+    sqlite::Transaction transaction(*db, sqlite::Transaction::Mode::Immediate);
+    db->execute(QStringLiteral("DELETE FROM groups WHERE id = ?"), {id});
+    db->execute(QStringLiteral("UPDATE devices SET groupId = NULL WHERE groupId = ?"), {id});
+    transaction.commit();
+}
+
+} // namespace
+
+GroupService &GroupService::instance()
+{
+    static GroupService service;
+    return service;
+}
+
+QCoro::Task<QList<DeviceGroup>> GroupService::groups()
+{
+    const auto db = co_await storeDatabase();
+    QList<DeviceGroup> result;
+    for (const sqlite::Row &row : db->query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC")))
+        result.append(groupFromRow(row));
+    co_return result;
+}
+
+QCoro::Task<> GroupService::addGroup(const DeviceGroup &group)
+{
+    return run(QStringLiteral("INSERT OR REPLACE INTO groups (name) VALUES (?)"), {group.name});
+}
+
+QCoro::Task<> GroupService::updateGroup(const DeviceGroup &group)
+{
+    return run(QStringLiteral("UPDATE groups SET name = ? WHERE id = ?"), {group.name, idOf(group)});
+}
+
+QCoro::Task<> GroupService::deleteGroup(const DeviceGroup &group)
+{
+    return removeGroup(idOf(group));
+}
+
+} // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "types/device-group.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+namespace app {
+
+// The groups table (folders). Holds no cache. Needs initialiseStores to have run.
+class GroupService
+{
+public:
+    static GroupService &instance();
+
+    // Every folder ordered by name in binary order (upper case before lower case).
+    QCoro::Task<QList<DeviceGroup>> groups();
+
+    // Stores a new folder with the group's name; the id comes from the table.
+    QCoro::Task<> addGroup(const DeviceGroup &group);
+    // Renames the folder with the group's id; no id, no change.
+    QCoro::Task<> updateGroup(const DeviceGroup &group);
+    // Deletes the folder and ungroups its devices, both or neither.
+    QCoro::Task<> deleteGroup(const DeviceGroup &group);
+
+private:
+    GroupService() = default;
+};
+
+} // namespace app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "types/privacy-policy-status.h"
+
+#include <QCoro/QCoroTask>
+
+namespace app {
+
+// The settings in the userData table. Reads take the first row; a read that
+// finds no row first stores the default. Writes change every row (two first
+// reads at start-up may each have inserted one) or insert a row holding only
+// that column. Needs initialiseStores to have run.
+class UserService
+{
+public:
+    static UserService &instance();
+
+    // The number of wakes; 0 when never stored.
+    QCoro::Task<int> wakeUpCalls();
+    QCoro::Task<> setWakeUpCalls(int calls);
+
+    // REQUIRED when never stored; throws StoreError for a number outside 0 to 2.
+    QCoro::Task<PrivacyPolicyStatus> privacyPolicyStatus();
+    QCoro::Task<> setPrivacyPolicyStatus(PrivacyPolicyStatus status);
+
+    // True only when the column holds 1.
+    QCoro::Task<bool> isOnboardingComplete();
+    QCoro::Task<> setOnboardingComplete(bool complete);
+
+private:
+    UserService() = default;
+};
+
+} // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
+#include "helpers/store-database.helper.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace testsupport {
+
+// A database file of the current schema in a temporary folder, given to the
+// stores (DeviceService, GroupService, UserService) for one scope. Tests read
+// and write the same file through db() to set up rows and check what was stored.
+class TestStores
+{
+public:
+    TestStores()
+    {
+        if (!_folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        _db = app::openDatabase(path());
+        app::initialiseStores([db = _db] { return provide(db); });
+    }
+    // Opens a file the test has written itself (an older schema, say), upgrading it as start-up would.
+    explicit TestStores(const std::function<void(const QString &path)> &writeFile)
+    {
+        if (!_folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        writeFile(path());
+        _db = app::openDatabase(path());
+        app::initialiseStores([db = _db] { return provide(db); });
+    }
+    ~TestStores() { app::initialiseStores(nullptr); }
+    TestStores(const TestStores &) = delete;
+    TestStores &operator=(const TestStores &) = delete;
+
+    QString path() const { return QDir(_folder.path()).filePath(QStringLiteral("database.db")); }
+    app::sqlite::Database &db() { return *_db; }
+
+    // Every row of a query, one "a|b|NULL" text per row ('text', integers bare).
+    std::vector<std::string> dump(const QString &sql)
+    {
+        std::vector<std::string> rows;
+        for (const auto &row : _db->query(sql)) {
+            std::string line;
+            for (qsizetype i = 0; i < row.size(); ++i)
+                line += (i ? "|" : "") + text(row.at(i));
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+private:
+    static QCoro::Task<std::shared_ptr<app::sqlite::Database>> provide(std::shared_ptr<app::sqlite::Database> db)
+    {
+        co_return db;
+    }
+
+    static std::string text(const app::sqlite::Value &value)
+    {
+        if (std::holds_alternative<std::monostate>(value))
+            return "NULL";
+        if (const auto *integer = std::get_if<qint64>(&value))
+            return std::to_string(*integer);
+        if (const auto *real = std::get_if<double>(&value))
+            return "real:" + std::to_string(*real);
+        if (const auto *string = std::get_if<QString>(&value))
+            return "'" + string->toStdString() + "'";
+        return "blob:" + std::get<QByteArray>(value).toHex().toStdString();
+    }
+
+    QTemporaryDir _folder;
+    std::shared_ptr<app::sqlite::Database> _db;
+};
+
+} // namespace testsupport
