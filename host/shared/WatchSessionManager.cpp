@@ -1,0 +1,285 @@
+#include "host/shared/WatchSessionManager.h"
+
+#include "host/shared/JsonHelper.h"
+#include "host/shared/PingService.h"
+#include "host/shared/PowerCommandData.h"
+#include "host/shared/UdpSocket.h"
+#include "host/shared/WakeOnLanService.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <limits>
+
+namespace host {
+
+using platform::engine::EncodableList;
+using platform::engine::EncodableMap;
+using platform::engine::EncodableValue;
+using platform::watchconnectivity::ActivationState;
+using platform::watchconnectivity::SessionError;
+
+namespace {
+
+const EncodableMap &emptyMap()
+{
+    static const EncodableMap empty;
+    return empty;
+}
+
+// Enough for a few requests that wait on the resolver at once.
+constexpr int maxWorkers = 4;
+
+EncodableMap successReply(bool success)
+{
+    return EncodableMap{{EncodableValue("success"), EncodableValue(success)}};
+}
+
+} // namespace
+
+// One "statuses" request: the map filled by the pings as they end, and the one reply.
+struct WatchSessionManager::StatusRound
+{
+    ReplyHandler reply;
+    qsizetype deviceCount = 0;
+    EncodableMap statuses;
+    bool replied = false;
+};
+
+WatchSessionManager &WatchSessionManager::shared()
+{
+    static QPointer<WatchSessionManager> instance;
+    if (!instance) {
+        Q_ASSERT(QCoreApplication::instance());
+        instance =
+            new WatchSessionManager(std::make_unique<PhoneSideSession>(), Timeouts{}, QCoreApplication::instance());
+    }
+    return *instance;
+}
+
+WatchSessionManager::WatchSessionManager(std::unique_ptr<PhoneSideSession> session, Timeouts timeouts, QObject *parent)
+    : QObject(parent)
+    , _session(std::move(session))
+    , _timeouts(timeouts)
+{
+    Q_ASSERT(_session);
+    _workers.setMaxThreadCount(maxWorkers);
+}
+
+WatchSessionManager::~WatchSessionManager()
+{
+    // Work still running posts to this object; afterwards _waiting tells those watches
+    // that no reply will come.
+    _workers.waitForDone();
+    if (_session->delegate() == this)
+        _session->setDelegate(nullptr);
+}
+
+void WatchSessionManager::activateSession()
+{
+    _session->setDelegate(this);
+    _session->activate();
+}
+
+void WatchSessionManager::syncDevices()
+{
+    if (!PhoneSideSession::isSupported() || _session->activationState() != ActivationState::Activated ||
+        !_session->isPaired() || !_session->isWatchAppInstalled())
+        return;
+    const std::optional<EncodableMap> payload = devicesPayload();
+    if (!payload)
+        return;
+    // A refused push is retried by the next activation or sync.
+    (void)_session->updateApplicationContext(*payload);
+}
+
+std::optional<EncodableMap> WatchSessionManager::devicesPayload() const
+{
+    const DeviceStoreResult<QList<Device>> devices = DeviceService::getDevices();
+    if (!devices)
+        return std::nullopt;
+    EncodableList list;
+    list.reserve(devices.value().size());
+    for (const Device &device : devices.value()) {
+        list.push_back(EncodableValue(EncodableMap{
+            {EncodableValue("id"), EncodableValue(device.id)},
+            {EncodableValue("name"), EncodableValue(device.name)},
+            {EncodableValue("macAddress"), EncodableValue(device.macAddress.id)},
+        }));
+    }
+    return EncodableMap{{EncodableValue("devices"), EncodableValue(std::move(list))}};
+}
+
+void WatchSessionManager::handleMessage(const EncodableMap &message, const ReplyHandler &reply)
+{
+    const EncodableValue *action = message.find(u"action");
+    if (message.isEmpty() || !action || !action->isString()) {
+        reply(emptyMap());
+        return;
+    }
+    const QString actionText = action->toString();
+    if (actionText == QLatin1String("devices")) {
+        inBackground(reply, [this]() -> Step {
+            // An empty map, which the watch ignores, when the list cannot be read.
+            return [payload = devicesPayload().value_or(EncodableMap{})](const ReplyHandler &reply) { reply(payload); };
+        });
+        return;
+    }
+    if (actionText == QLatin1String("statuses")) {
+        fetchStatuses(reply);
+        return;
+    }
+
+    const EncodableValue *deviceId = message.find(u"deviceId");
+    if (!deviceId || !deviceId->isInt()) {
+        reply(successReply(false));
+        return;
+    }
+    const std::int64_t id = deviceId->toInt();
+    const int code = commandCode(actionText);
+    inBackground(reply, [this, actionText, id, code]() -> Step {
+        // A device that cannot be read is as good as none.
+        const DeviceStoreResult<std::optional<Device>> found = DeviceService::getDevice(id);
+        if (!found || !found.value())
+            return [](const ReplyHandler &reply) { reply(successReply(false)); };
+        const Device &device = *found.value();
+        if (actionText == QLatin1String("status"))
+            return [this, device](const ReplyHandler &reply) { pingDevice(device, reply); };
+        bool success = false;
+        if (actionText == QLatin1String("wake"))
+            success = wake(device);
+        else if (code != noCommand)
+            success = sendPowerCommand(code, device);
+        return [success](const ReplyHandler &reply) { reply(successReply(success)); };
+    });
+}
+
+void WatchSessionManager::inBackground(const ReplyHandler &reply, std::function<Step()> work)
+{
+    const quint64 ticket = ++_lastTicket;
+    _waiting.emplace(ticket, reply);
+    _workers.start([this, ticket, work = std::move(work)] {
+        Step step = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, step = std::move(step)] {
+                auto waiting = _waiting.extract(ticket);
+                if (!waiting.empty())
+                    step(waiting.mapped());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int WatchSessionManager::commandCode(const QString &action)
+{
+    if (action == QLatin1String("shutdown"))
+        return 0;
+    if (action == QLatin1String("reboot"))
+        return 1;
+    if (action == QLatin1String("sleep"))
+        return 2;
+    if (action == QLatin1String("lock"))
+        return 3;
+    return noCommand;
+}
+
+bool WatchSessionManager::wake(const Device &device)
+{
+    if (device.port < 0 || device.port > std::numeric_limits<std::uint16_t>::max())
+        return false;
+    const std::optional<QString> address = device.ipAddress();
+    if (!address)
+        return false;
+    const auto packet = WakeOnLanService::magicPacket(device.macAddress);
+    if (!std::holds_alternative<QByteArray>(packet))
+        return false;
+    return !UdpSocket::send(*address, std::uint16_t(device.port), std::get<QByteArray>(packet));
+}
+
+bool WatchSessionManager::sendPowerCommand(int code, const Device &device)
+{
+    const std::optional<QString> address = device.ipAddress();
+    if (!address)
+        return false;
+    const QByteArray json = JsonHelper::encode(PowerCommandData{device.macAddress.id, code});
+    if (json.isEmpty())
+        return false;
+    return !UdpSocket::send(*address, powerCommandPort, json);
+}
+
+void WatchSessionManager::pingDevice(const Device &device, const ReplyHandler &reply)
+{
+    PingService::ping(device.pingAddress, _timeouts.statusPing,
+                      [reply](std::optional<double>, std::optional<PingError> error) { replyStatus(reply, !error); });
+}
+
+void WatchSessionManager::replyStatus(const ReplyHandler &reply, bool isAwake)
+{
+    reply(EncodableMap{{EncodableValue("isAwake"), EncodableValue(isAwake)}});
+}
+
+void WatchSessionManager::fetchStatuses(const ReplyHandler &reply)
+{
+    inBackground(reply, [this]() -> Step {
+        DeviceStoreResult<QList<Device>> read = DeviceService::getDevices();
+        // Unreadable counts as no devices: the reply is then {"statuses": {}}.
+        QList<Device> devices = read ? std::move(read).value() : QList<Device>{};
+        return [this, devices = std::move(devices)](const ReplyHandler &reply) { pingAllDevices(devices, reply); };
+    });
+}
+
+void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const ReplyHandler &reply)
+{
+    auto round = std::make_shared<StatusRound>();
+    round->reply = reply;
+    round->deviceCount = devices.size();
+    if (devices.isEmpty()) {
+        replyStatusesOnce(*round);
+        return;
+    }
+    for (const Device &device : devices) {
+        PingService::ping(
+            device.pingAddress, _timeouts.statusesPing,
+            [round, id = QString::number(device.id)](std::optional<double>, std::optional<PingError> error) {
+                recordStatus(*round, id, !error);
+            });
+    }
+    QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
+}
+
+void WatchSessionManager::recordStatus(StatusRound &round, const QString &deviceId, bool isAwake)
+{
+    // Results after the reply are kept here but never sent.
+    round.statuses.insert(EncodableValue(deviceId), EncodableValue(isAwake));
+    if (round.statuses.size() == round.deviceCount)
+        replyStatusesOnce(round);
+}
+
+void WatchSessionManager::replyStatusesOnce(StatusRound &round)
+{
+    if (round.replied)
+        return;
+    round.replied = true;
+    round.reply(EncodableMap{{EncodableValue("statuses"), EncodableValue(round.statuses)}});
+}
+
+void WatchSessionManager::activationDidComplete(ActivationState, const std::optional<SessionError> &)
+{
+    syncDevices();
+}
+
+void WatchSessionManager::sessionDidBecomeInactive() {}
+
+void WatchSessionManager::sessionDidDeactivate()
+{
+    _session->activate();
+}
+
+void WatchSessionManager::didReceiveMessage(const EncodableMap &message, const ReplyHandler &reply)
+{
+    handleMessage(message, reply);
+}
+
+} // namespace host
