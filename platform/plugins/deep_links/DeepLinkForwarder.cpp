@@ -1,0 +1,110 @@
+#include "platform/plugins/deep_links/DeepLinkForwarder.h"
+
+#include "platform/plugins/deep_links/DeepLinkProtocol.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform::plugins {
+
+namespace protocol = DeepLinkProtocol;
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : _fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+} // namespace
+
+bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *error,
+                                                 const DeepLinkForwarderOptions &options)
+{
+    const auto frame = protocol::encode(link);
+    if (!frame)
+        return fail(error, link.isEmpty() ? QStringLiteral("empty link") : QStringLiteral("link is too long"));
+
+    QString folderProblem;
+    if (!DeepLinkSocketFolder::isUsable(options.folder, &folderProblem))
+        return fail(error, folderProblem.isEmpty() ? QStringLiteral("no running instance") : folderProblem);
+
+    const QByteArray path = QFile::encodeName(options.folder + QLatin1Char('/') + QLatin1String(protocol::socketName));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return fail(error, QStringLiteral("socket path is too long"));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return fail(error, QStringLiteral("socket: ") + systemError());
+    // On a Unix socket the send time-out bounds connect() as well.
+    const auto ms = options.timeout.count();
+    const timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if (errno == ENOENT || errno == ECONNREFUSED)
+            return fail(error, QStringLiteral("no running instance"));
+        return fail(error, QStringLiteral("connect: ") + systemError());
+    }
+    if (!DeepLinkSocketFolder::peerIsSameUser(socket.get()))
+        return fail(error, QStringLiteral("the socket is served by another user"));
+
+    for (qsizetype sent = 0; sent < frame->size();) {
+        const ssize_t n = ::send(socket.get(), frame->constData() + sent, size_t(frame->size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(error, QStringLiteral("send: ") + systemError());
+        sent += n;
+    }
+
+    char answer = 0;
+    ssize_t n;
+    do {
+        n = ::recv(socket.get(), &answer, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return fail(error, QStringLiteral("no answer: ") + systemError());
+    if (n == 0 || answer != protocol::accepted)
+        return fail(error, QStringLiteral("the running instance refused the link"));
+    return true;
+}
+
+} // namespace platform::plugins

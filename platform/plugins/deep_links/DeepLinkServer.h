@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/plugins/deep_links/DeepLinkError.h"
+#include "platform/plugins/deep_links/DeepLinkSocketFolder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace platform::plugins {
+
+struct DeepLinkServerOptions
+{
+    QString folder = DeepLinkSocketFolder::defaultPath();
+    // How long a connection may take to send its link.
+    std::chrono::milliseconds readTimeout{5000};
+};
+
+// The running instance's end: takes the links that later starts of the program hand over
+// (DeepLinkForwarder) on a socket in the private runtime folder. Only this user's processes are served,
+// one frame each (DeepLinkProtocol). One instance serves a folder at a time.
+class DeepLinkServer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeepLinkServer(DeepLinkServerOptions options = {}, QObject *parent = nullptr);
+    // Removes the socket.
+    ~DeepLinkServer() override;
+
+    // Secures the folder and starts serving; an error when the folder is unsafe, another instance serves
+    // it already, or the socket cannot be made.
+    std::optional<DeepLinkError> listen();
+    bool isListening() const;
+    QString socketPath() const;
+
+Q_SIGNALS:
+    // A link taken from another start of the program (after it has been told so).
+    void linkReceived(const QString &link);
+
+private:
+    void acceptConnections();
+    void serve(QLocalSocket *socket);
+    void stop();
+
+    DeepLinkServerOptions _options;
+    QLocalServer *_server = nullptr;
+    int _lockFd = -1;
+};
+
+} // namespace platform::plugins
