@@ -1,5 +1,7 @@
 #include "services/network.service.h"
 
+#include "platform/channels/HostChannels.h"
+#include "platform/channels/PingRequest.h"
 #include "platform/engine/MethodChannel.h"
 #include "types/channel-error.h"
 #include "types/udp-send-error.h"
@@ -16,7 +18,7 @@ namespace app {
 
 namespace {
 
-using platform::engine::EncodableMap;
+namespace HostChannels = platform::channels::HostChannels;
 using platform::engine::EncodableValue;
 using platform::engine::MethodChannel;
 using platform::engine::MethodResponse;
@@ -85,14 +87,14 @@ void sendDatagram(const QHostAddress &address, quint16 port, const QByteArray &b
 
 std::optional<double> roundTripOf(const MethodResponse &response)
 {
-    ChannelError::throwUnlessSuccess(response, NetworkService::pingChannel);
+    ChannelError::throwUnlessSuccess(response, HostChannels::ping);
     const EncodableValue &value = response.value;
     if (value.isNull())
         return std::nullopt;
     if (value.isNumber())
         return value.toDouble();
     // The host answers arguments it cannot use with a text, as a success.
-    throw ChannelError(ChannelError::Kind::UnexpectedAnswer, NetworkService::pingChannel, {}, value.toDebugString());
+    throw ChannelError(ChannelError::Kind::UnexpectedAnswer, HostChannels::ping, {}, value.toDebugString());
 }
 
 class NetworkServicePinger final : public DevicePinger
@@ -119,12 +121,11 @@ void NetworkService::setMessenger(platform::engine::BinaryMessenger *messenger)
 
 QCoro::Task<std::optional<double>> NetworkService::ping(QHostAddress address, int timeoutInMs)
 {
-    const MethodChannel channel(_messenger, pingChannel);
-    const EncodableMap arguments{
-        {EncodableValue(QStringLiteral("ipAddress")), EncodableValue(address.toString())},
-        {EncodableValue(QStringLiteral("timeout")), EncodableValue(timeoutInMs)},
-    };
-    const MethodResponse response = co_await channel.invokeMethod(QStringLiteral("ping"), arguments);
+    const MethodChannel channel(_messenger, HostChannels::ping);
+    // A whole number of milliseconds goes out as an integer.
+    const EncodableValue arguments =
+        platform::channels::PingRequest{address.toString(), double(timeoutInMs)}.toArguments();
+    const MethodResponse response = co_await channel.invokeMethod(HostChannels::pingMethod, arguments);
     co_return roundTripOf(response);
 }
 

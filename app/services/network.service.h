@@ -25,8 +25,6 @@ class NetworkService
 public:
     static NetworkService &instance();
 
-    // The host's ping.
-    static inline const QString pingChannel = QStringLiteral("pelzu/ping");
     static constexpr int defaultPingTimeoutInMs = 60000;
     // Where companion agents listen for power commands.
     static constexpr quint16 powerCommandPort = 20388;

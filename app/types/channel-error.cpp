@@ -23,6 +23,9 @@ std::string describe(ChannelError::Kind kind, const QString &channel, const QStr
     case ChannelError::Kind::UnexpectedAnswer:
         text = QStringLiteral("%1: unexpected answer %2").arg(channel, message);
         break;
+    case ChannelError::Kind::InvalidRequest:
+        text = QStringLiteral("%1: not sent, %2").arg(channel, message);
+        break;
     }
     return text.toStdString();
 }

@@ -13,11 +13,12 @@ class ChannelError : public std::runtime_error
 {
 public:
     enum class Kind {
-        Error,           // the host answered with an error (`code`, e.g. "UNAVAILABLE")
-        NotImplemented,  // the host does not know the method
-        NoHandler,       // nobody answers the channel
-        MalformedReply,  // the answer could not be decoded
-        UnexpectedAnswer // a success value the request cannot use
+        Error,            // the host answered with an error (`code`, e.g. "UNAVAILABLE")
+        NotImplemented,   // the host does not know the method
+        NoHandler,        // nobody answers the channel
+        MalformedReply,   // the answer could not be decoded
+        UnexpectedAnswer, // a success value the request cannot use
+        InvalidRequest    // not sent: the arguments cannot be put on the channel
     };
 
     ChannelError(Kind kind, QString channel, QString code, QString message);

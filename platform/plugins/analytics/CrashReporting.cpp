@@ -1,0 +1,26 @@
+#include "platform/plugins/analytics/CrashReporting.h"
+
+namespace platform::plugins {
+
+namespace {
+
+// Used from the UI thread only.
+std::shared_ptr<CrashReporting> &current()
+{
+    static std::shared_ptr<CrashReporting> reporting = std::make_shared<LinuxCrashReporting>();
+    return reporting;
+}
+
+} // namespace
+
+std::shared_ptr<CrashReporting> CrashReporting::instance()
+{
+    return current();
+}
+
+void CrashReporting::setInstance(std::shared_ptr<CrashReporting> reporting)
+{
+    current() = reporting ? std::move(reporting) : std::make_shared<LinuxCrashReporting>();
+}
+
+} // namespace platform::plugins
