@@ -1,11 +1,15 @@
 #include "host/GeneratedPluginRegistrant.h"
 
 #include "platform/plugins/PluginClassNames.h"
+#include "platform/plugins/analytics/Analytics.h"
+#include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/deep_links/DeepLinks.h"
 #include "platform/plugins/file_picker/QtFilePicker.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
+#include "platform/plugins/widget_reload/WidgetReload.h"
 #include "platform/plugins/wifi_info/WifiInfo.h"
 
 #include <array>
@@ -27,6 +31,27 @@ struct PluginEntry
     RegisterFunction registerWithRegistrar;
 };
 
+void registerDeepLinks(PluginRegistrar &registrar)
+{
+    registrar.publish<platform::plugins::DeepLinks>(platform::plugins::DeepLinks::instance());
+}
+
+void registerFilePicker(PluginRegistrar &registrar)
+{
+    // The picker's dialogs need Qt Widgets, which the host has.
+    registrar.publish<platform::plugins::FilePicker>(std::make_shared<platform::plugins::QtFilePicker>());
+}
+
+void registerAnalytics(PluginRegistrar &registrar)
+{
+    registrar.publish<platform::plugins::Analytics>(platform::plugins::Analytics::instance());
+}
+
+void registerCrashReporting(PluginRegistrar &registrar)
+{
+    registrar.publish<platform::plugins::CrashReporting>(platform::plugins::CrashReporting::instance());
+}
+
 void registerAppGroupDirectory(PluginRegistrar &registrar)
 {
     // Published mutable because the registry keeps plugins as non-const; the locator has no mutators.
@@ -35,10 +60,9 @@ void registerAppGroupDirectory(PluginRegistrar &registrar)
             platform::plugins::AppGroupDirectory::instance()));
 }
 
-void registerFilePicker(PluginRegistrar &registrar)
+void registerWidgetReload(PluginRegistrar &registrar)
 {
-    // The picker's dialogs need Qt Widgets, which the host has.
-    registrar.publish<platform::plugins::FilePicker>(std::make_shared<platform::plugins::QtFilePicker>());
+    registrar.publish<platform::plugins::WidgetReload>(platform::plugins::WidgetReload::instance());
 }
 
 void registerStoreReview(PluginRegistrar &registrar)
@@ -62,17 +86,17 @@ void registerUrlOpener(PluginRegistrar &registrar)
 }
 
 constexpr std::array<PluginEntry, 17> plugins{{
-    {names::deepLinks, nullptr},
+    {names::deepLinks, &registerDeepLinks},
     {names::connectivity, nullptr},
     {names::deviceInfo, nullptr},
     {names::externalStoragePaths, nullptr},
     {names::filePicker, &registerFilePicker},
-    {names::analytics, nullptr},
+    {names::analytics, &registerAnalytics},
     {names::analyticsCore, nullptr},
-    {names::crashReporting, nullptr},
+    {names::crashReporting, &registerCrashReporting},
     {names::appGroupDirectory, &registerAppGroupDirectory},
     {names::splashScreen, nullptr},
-    {names::widgetReload, nullptr},
+    {names::widgetReload, &registerWidgetReload},
     {names::storeReview, &registerStoreReview},
     {names::wifiInfo, &registerWifiInfo},
     {names::packageInfo, nullptr},

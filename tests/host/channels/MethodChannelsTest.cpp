@@ -3,11 +3,15 @@
 #include "host/GeneratedPluginRegistrant.h"
 #include "platform/channels/WakeOnLanRequest.h"
 #include "platform/plugins/PluginClassNames.h"
+#include "platform/plugins/analytics/Analytics.h"
+#include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/deep_links/DeepLinks.h"
 #include "platform/plugins/file_picker/FilePicker.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
+#include "platform/plugins/widget_reload/WidgetReload.h"
 #include "platform/plugins/wifi_info/WifiInfo.h"
 #include "platform/widgetkit/WidgetHostMessage.h"
 
@@ -309,6 +313,14 @@ TEST(HostChannels, PluginsAreRegisteredInOrderOnceTheChannelsExist)
               platform::plugins::StoreReview::instance());
     EXPECT_EQ(registry.plugin<platform::plugins::StoragePermission>(QStringLiteral("PermissionsPlugin")),
               platform::plugins::StoragePermission::instance());
+    EXPECT_EQ(registry.plugin<platform::plugins::DeepLinks>(QStringLiteral("DeepLinksPlugin")),
+              platform::plugins::DeepLinks::instance());
+    EXPECT_EQ(registry.plugin<platform::plugins::Analytics>(QStringLiteral("AnalyticsPlugin")),
+              platform::plugins::Analytics::instance());
+    EXPECT_EQ(registry.plugin<platform::plugins::CrashReporting>(QStringLiteral("CrashReportingPlugin")),
+              platform::plugins::CrashReporting::instance());
+    EXPECT_EQ(registry.plugin<platform::plugins::WidgetReload>(QStringLiteral("WidgetReloadPlugin")),
+              platform::plugins::WidgetReload::instance());
     EXPECT_NE(registry.plugin<platform::plugins::FilePicker>(QStringLiteral("FilePickerPlugin")), nullptr);
     // Roles Linux has nothing for hold a registrar and nothing else.
     EXPECT_TRUE(registry.hasPlugin(QStringLiteral("SplashScreenPlugin")));
