@@ -1,10 +1,15 @@
+#include "services/device.service.h"
 #include "services/network.service.h"
 #include "types/udp-send-error.h"
 
 #include "support/Environment.h"
+#include "support/FakeHostResolver.h"
 #include "support/FdCount.h"
 #include "support/UdpCapture.h"
 #include "support/WaitForTask.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,43 @@ TEST(PowerCommandDatagram, AFailedSendFailsTheCall)
     EXPECT_THROW(waitForTask(NetworkService::instance().sendUdpPacket(QHostAddress(QStringLiteral("::1")), "{}")),
                  UdpSendError);
     EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors);
+}
+
+// The whole command: the device's wake address resolved, the datagram built
+// with "MacAddress" first and sent to the agent's port.
+TEST(PowerCommandDatagram, CarriesTheStoredMacTextAndTheCommandCode)
+{
+    UdpCapture capture;
+    ASSERT_TRUE(capture.bind(agent, NetworkService::powerCommandPort));
+    auto resolver = std::make_shared<testsupport::FakeHostResolver>();
+    resolver->add(QStringLiteral("agent.local"), {agent});
+    const auto command = [&](const QString &wakeAddress, const QString &mac, app::DeviceCommand code) {
+        const app::Device device(QStringLiteral("Desk"), wakeAddress, app::MacAddress(mac), 9, agent, 1, std::nullopt,
+                                 app::DeviceNetwork{nullptr, resolver});
+        waitForTask(app::DeviceService::instance().sendDeviceCommand(device, code));
+    };
+
+    command(agent.toString(), QStringLiteral("AA:BB:CC:DD:EE:FF"), app::DeviceCommand::REBOOT);
+    command(QStringLiteral("agent.local"), QStringLiteral("aa-bb-cc-dd-ee-ff"), app::DeviceCommand::SLEEP);
+    // A quote in the text cannot close the string and add members.
+    const QString hostile = QStringLiteral("AA\",\"Command\":0,\"x\":\"\\\n");
+    command(agent.toString(), hostile, app::DeviceCommand::LOCK);
+
+    if (capture.collect().size() < 3)
+        capture.collect();
+    ASSERT_EQ(capture.datagrams().size(), 3);
+    EXPECT_EQ(capture.datagrams()[0].data, QByteArrayLiteral("{\"MacAddress\":\"AA:BB:CC:DD:EE:FF\",\"Command\":1}"));
+    EXPECT_EQ(capture.datagrams()[1].data, QByteArrayLiteral("{\"MacAddress\":\"aa-bb-cc-dd-ee-ff\",\"Command\":2}"));
+
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(capture.datagrams()[2].data, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    const QJsonObject object = json.object();
+    EXPECT_EQ(object.keys(), (QStringList{QStringLiteral("Command"), QStringLiteral("MacAddress")}));
+    EXPECT_EQ(object.value(QStringLiteral("MacAddress")).toString(), hostile);
+    EXPECT_EQ(object.value(QStringLiteral("Command")).toInt(-1), 3);
+    EXPECT_TRUE(capture.datagrams()[2].data.startsWith("{\"MacAddress\":"));
+    EXPECT_FALSE(capture.datagrams()[2].data.contains(' '));
 }
 
 } // namespace
