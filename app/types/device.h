@@ -42,7 +42,7 @@ public:
     Device &operator=(const Device &) = delete;
 
     // The network of devices made without one. Initially the system resolver and
-    // no pinger; AppServices::connect installs NetworkService as the pinger.
+    // no pinger; AppServices::attach installs NetworkService as the pinger.
     static const DeviceNetwork &defaultNetwork();
     static void setDefaultNetwork(DeviceNetwork network);
 
