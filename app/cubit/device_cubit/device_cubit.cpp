@@ -1,0 +1,178 @@
+#include "cubit/device_cubit/device_cubit.h"
+
+#include "platform/plugins/haptics/Haptics.h"
+#include "platform/plugins/widget_reload/WidgetReload.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+// Every operation is awaited; the first failure is rethrown once all have ended.
+QCoro::Task<> allOf(std::vector<QCoro::Task<>> operations)
+{
+    std::exception_ptr failure;
+    for (QCoro::Task<> &operation : operations) {
+        try {
+            co_await std::move(operation);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+DeviceCubit::DeviceCubit(DeviceState initialState, QObject *parent)
+    : DeviceCubit(std::move(initialState), defaultAwakeStatusInterval, parent)
+{
+}
+
+DeviceCubit::DeviceCubit(DeviceState initialState, std::chrono::milliseconds awakeStatusInterval, QObject *parent)
+    : Cubit(std::move(initialState), parent)
+    , _deviceService(DeviceService::instance())
+    , _watchService(WatchService::instance())
+    , _awakeStatusInterval(awakeStatusInterval)
+    , _awakeStatusTimer(new QTimer(this))
+{
+    connect(_awakeStatusTimer, &QTimer::timeout, this, &DeviceCubit::checkAwakeStatusOfAll);
+    setAwakeStatusTimer();
+}
+
+QCoro::Task<> DeviceCubit::loadDevices()
+{
+    const QPointer<DeviceCubit> self(this);
+    QList<DevicePtr> devices = co_await _deviceService.devices();
+    if (!self)
+        co_return;
+    for (const DevicePtr &device : devices)
+        device->updateAwakeStatus();
+
+    // Chosen against the state current now: another reload may have published meanwhile.
+    DevicePtr selected;
+    if (!devices.isEmpty()) {
+        selected = devices.first();
+        if (const DevicePtr &current = state().selectedDevice) {
+            for (const DevicePtr &device : devices) {
+                if (device->id() == current->id()) {
+                    selected = device;
+                    break;
+                }
+            }
+        }
+    }
+    emit(DeviceState{std::move(devices), std::move(selected)});
+}
+
+QCoro::Task<> DeviceCubit::addDevice(const Device &device)
+{
+    return afterChange(_deviceService.addDevice(device));
+}
+
+QCoro::Task<> DeviceCubit::editDevice(const Device &device)
+{
+    return afterChange(_deviceService.updateDevice(device));
+}
+
+QCoro::Task<> DeviceCubit::deleteDevice(const Device &device)
+{
+    return afterChange(_deviceService.deleteDevice(device));
+}
+
+QCoro::Task<> DeviceCubit::addDevices(const QList<DevicePtr> &devices)
+{
+    std::vector<QCoro::Task<>> operations;
+    for (const DevicePtr &device : devices)
+        operations.push_back(_deviceService.addDevice(*device));
+    return afterChange(allOf(std::move(operations)));
+}
+
+QCoro::Task<> DeviceCubit::deleteDevices()
+{
+    std::vector<QCoro::Task<>> operations;
+    for (const DevicePtr &device : state().devices)
+        operations.push_back(_deviceService.deleteDevice(*device));
+    return afterChange(allOf(std::move(operations)));
+}
+
+QCoro::Task<> DeviceCubit::afterChange(QCoro::Task<> storeOperation)
+{
+    const QPointer<DeviceCubit> self(this);
+    WatchService &watch = _watchService;
+    co_await std::move(storeOperation);
+
+    // The store has changed whether or not this cubit is still there.
+    platform::plugins::WidgetReload::instance()->reloadAllTimelines();
+    // Not awaited: it runs on by itself and never fails.
+    [[maybe_unused]] QCoro::Task<> sync = watch.syncDevices();
+    if (self)
+        co_await loadDevices();
+}
+
+void DeviceCubit::selectDevice(const DevicePtr &device)
+{
+    emit(DeviceState{state().devices, device});
+}
+
+void DeviceCubit::selectNextDevice()
+{
+    moveSelection(1);
+}
+
+void DeviceCubit::selectPreviousDevice()
+{
+    moveSelection(-1);
+}
+
+void DeviceCubit::moveSelection(int step)
+{
+    const DeviceState &current = state();
+    if (!current.selectedDevice)
+        return;
+    const qsizetype position = current.devices.indexOf(current.selectedDevice) + step;
+    if (position < 0 || position >= current.devices.size())
+        return;
+    platform::plugins::Haptics::instance()->selectionClick();
+    emit(DeviceState{current.devices, current.devices.at(position)});
+}
+
+void DeviceCubit::setAwakeStatusTimer()
+{
+    cancelAwakeStatusTimer();
+    checkAwakeStatusOfAll();
+    _awakeStatusTimer->start(_awakeStatusInterval);
+}
+
+void DeviceCubit::cancelAwakeStatusTimer()
+{
+    _awakeStatusTimer->stop();
+}
+
+void DeviceCubit::dispose()
+{
+    cancelAwakeStatusTimer();
+}
+
+void DeviceCubit::close()
+{
+    cancelAwakeStatusTimer();
+    Cubit::close();
+}
+
+void DeviceCubit::checkAwakeStatusOfAll()
+{
+    // A copy: a check's first status may reach a listener that changes the state.
+    const QList<DevicePtr> devices = state().devices;
+    for (const DevicePtr &device : devices)
+        device->updateAwakeStatus();
+}
+
+} // namespace app

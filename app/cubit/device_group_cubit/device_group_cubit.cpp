@@ -1,0 +1,48 @@
+#include "cubit/device_group_cubit/device_group_cubit.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace app {
+
+DeviceGroupCubit::DeviceGroupCubit(DeviceGroupState initialState, QObject *parent)
+    : Cubit(std::move(initialState), parent)
+    , _groupService(GroupService::instance())
+{
+}
+
+QCoro::Task<> DeviceGroupCubit::loadGroups()
+{
+    const QPointer<DeviceGroupCubit> self(this);
+    auto groups = co_await _groupService.groups();
+    if (!self)
+        co_return;
+    emit(DeviceGroupState{std::move(groups)});
+}
+
+QCoro::Task<> DeviceGroupCubit::addGroup(QString name)
+{
+    const QPointer<DeviceGroupCubit> self(this);
+    co_await _groupService.addGroup(DeviceGroup{std::nullopt, std::move(name)});
+    if (self)
+        co_await loadGroups();
+}
+
+QCoro::Task<> DeviceGroupCubit::updateGroup(DeviceGroup group)
+{
+    const QPointer<DeviceGroupCubit> self(this);
+    co_await _groupService.updateGroup(group);
+    if (self)
+        co_await loadGroups();
+}
+
+QCoro::Task<> DeviceGroupCubit::deleteGroup(DeviceGroup group)
+{
+    const QPointer<DeviceGroupCubit> self(this);
+    co_await _groupService.deleteGroup(group);
+    if (self)
+        co_await loadGroups();
+}
+
+} // namespace app
