@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/bloc/CubitBase.h"
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace platform::plugins {
+class Analytics;
+class Appearance;
+class Haptics;
+class UrlOpener;
+} // namespace platform::plugins
+
+namespace app {
+
+// The plugins the screens use, handed out next to the cubits so that widgets
+// never reach for a global from an event handler.
+struct UiPlugins
+{
+    std::shared_ptr<platform::plugins::Haptics> haptics = nullptr;
+    std::shared_ptr<platform::plugins::Analytics> analytics = nullptr;
+    std::shared_ptr<platform::plugins::UrlOpener> urlOpener = nullptr;
+    std::shared_ptr<platform::plugins::Appearance> appearance = nullptr;
+
+    // The ones in force now (each plugin's instance()).
+    static UiPlugins inForce();
+};
+
+// Raised by CubitProvider::get for a cubit nobody provides, and for a cubit
+// whose creation needs itself.
+class CubitLookupError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+// Holds the application's long-lived cubits and the plugins the screens use.
+//
+// Every cubit is registered with a factory, in start-up order, and made the
+// first time something looks it up; a factory may look up other cubits, which
+// are then made first. The provider owns what its factories make and destroys
+// it last-made first; a cubit handed in with provideValue stays its owner's.
+//
+// Screens receive the provider by reference in their constructor and keep it
+// (it outlives every widget):
+//
+//     InputField(CubitProvider &cubits, ...)
+//     bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &s) { applyTheme(s.theme); });
+//     cubits.haptics().selectionClick();
+//
+// Tests build a provider with the cubits and fakes they need:
+//
+//     CubitProvider cubits(UiPlugins{.haptics = recordingHaptics});
+//     cubits.provide<ThemeCubit>([](CubitProvider &) { return std::make_unique<ThemeCubit>(Brightness::Dark); });
+class CubitProvider final
+{
+public:
+    // Plugins left null are the ones in force.
+    explicit CubitProvider(UiPlugins plugins = {});
+    ~CubitProvider();
+    CubitProvider(const CubitProvider &) = delete;
+    CubitProvider &operator=(const CubitProvider &) = delete;
+
+    // Registers how to make C. A registration of a C not yet made is replaced
+    // in place; replacing one already made is refused (CubitLookupError).
+    template <typename C, typename Factory>
+    requires std::derived_from<C, platform::bloc::CubitBase> &&
+        std::convertible_to<std::invoke_result_t<Factory &, CubitProvider &>, std::unique_ptr<C>>
+    void provide(Factory create)
+    {
+        registerFactory(typeid(C), [create = std::move(create)](CubitProvider &provider) mutable {
+            std::unique_ptr<platform::bloc::CubitBase> cubit = std::unique_ptr<C>(create(provider));
+            return cubit;
+        });
+    }
+
+    // Hands out `cubit`, which its owner keeps alive for as long as the provider lives.
+    template <typename C>
+    requires std::derived_from<C, platform::bloc::CubitBase>
+    void provideValue(C &cubit) { registerValue(typeid(C), cubit); }
+
+    // The C, made now if this is its first lookup. Throws CubitLookupError when
+    // no C is provided.
+    template <typename C>
+    requires std::derived_from<C, platform::bloc::CubitBase> C &get() { return static_cast<C &>(lookUp(typeid(C))); }
+
+    // Whether a C is provided, and whether it exists already.
+    template <typename C> bool provides() const { return find(typeid(C)) != nullptr; }
+    template <typename C> bool isCreated() const
+    {
+        const Entry *entry = find(typeid(C));
+        return entry && entry->cubit;
+    }
+
+    platform::plugins::Haptics &haptics() const { return *_plugins.haptics; }
+    platform::plugins::Analytics &analytics() const { return *_plugins.analytics; }
+    platform::plugins::UrlOpener &urlOpener() const { return *_plugins.urlOpener; }
+    platform::plugins::Appearance &appearance() const { return *_plugins.appearance; }
+
+private:
+    using Factory = std::function<std::unique_ptr<platform::bloc::CubitBase>(CubitProvider &)>;
+
+    struct Entry
+    {
+        std::type_index type;
+        Factory create;                             // empty for a value handed in
+        platform::bloc::CubitBase *cubit = nullptr; // once made or handed in
+        bool creating = false;
+    };
+
+    void registerFactory(std::type_index type, Factory create);
+    void registerValue(std::type_index type, platform::bloc::CubitBase &cubit);
+    Entry &replaceable(std::type_index type);
+    platform::bloc::CubitBase &lookUp(std::type_index type);
+    const Entry *find(std::type_index type) const;
+
+    UiPlugins _plugins;
+    std::vector<Entry> _entries;                                    // registration order
+    std::vector<std::unique_ptr<platform::bloc::CubitBase>> _owned; // creation order
+};
+
+} // namespace app
