@@ -1,3 +1,4 @@
+#include "cubit/alert_cubit/alert_cubit.h"
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "cubit/keyboard_cubit/keyboard_cubit.h"
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
@@ -133,6 +134,7 @@ TEST_F(CubitProviderTest, TheApplicationsCubitsAreMadeOnDemand)
 {
     testsupport::TestCubits cubits(Brightness::Dark);
     CubitProvider &provider = cubits.provider;
+    EXPECT_TRUE(provider.provides<app::AlertCubit>());
     EXPECT_TRUE(provider.provides<app::ThemeCubit>());
     EXPECT_TRUE(provider.provides<app::DeviceManagementCubit>());
     EXPECT_TRUE(provider.provides<app::SlideUpPanelCubit>());
