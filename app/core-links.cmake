@@ -12,3 +12,5 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/factories/pelzu-website-url.fact
     APPEND PROPERTY COMPILE_DEFINITIONS "PELZU_WEBSITE_URL_DEFAULT=\"${PELZU_WEBSITE_URL}\"")
 # The host channel names and the deep-link plugin: network information and deep links.
 target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels pelzu_plugin_deep_links)
+# The device file: the file picker's interface (its dialogs are the UI's) and the storage permission.
+target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_file_picker_api pelzu_plugin_storage_permission)

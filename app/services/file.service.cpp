@@ -2,8 +2,13 @@
 
 #include "helpers/csv.helper.h"
 #include "helpers/ip-address.helper.h"
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/file_picker/FilePicker.h"
 
+#include <QFile>
 #include <QStringDecoder>
+
+#include <memory>
 
 namespace app {
 
@@ -20,7 +25,33 @@ std::optional<int> parsePort(const QString &text)
     return int(port);
 }
 
+std::shared_ptr<platform::plugins::FilePicker> filePicker()
+{
+    auto picker = platform::plugins::FilePicker::instance();
+    if (!picker)
+        throw platform::plugins::FilePickerError(QStringLiteral("no file picker is installed"));
+    return picker;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        throw DeviceFileException({0, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())});
+    return bytes;
+}
+
 } // namespace
+
+DeviceFileException::DeviceFileException(DeviceFileError error)
+    : std::runtime_error(error.row > 0 ? QStringLiteral("row %1: %2").arg(error.row).arg(error.reason).toStdString()
+                                       : error.reason.toStdString())
+    , _error(std::move(error))
+{
+}
 
 FileService &FileService::instance()
 {
@@ -63,6 +94,43 @@ std::variant<QList<CsvDeviceRow>, DeviceFileError> FileService::decodeDevices(co
         devices.append({fields[0], fields[1], fields[2], *port, *pingAddress});
     }
     return devices;
+}
+
+QCoro::Task<std::optional<QList<DevicePtr>>> FileService::importDevices() const
+{
+    const auto picker = filePicker();
+    const std::optional<QString> path = co_await picker->pickFile(QStringList(fileExtension));
+    if (!path)
+        co_return std::nullopt;
+
+    auto decoded = decodeDevices(readFile(*path));
+    if (auto *error = std::get_if<DeviceFileError>(&decoded))
+        throw DeviceFileException(std::move(*error));
+    QList<DevicePtr> devices;
+    for (const CsvDeviceRow &row : std::get<QList<CsvDeviceRow>>(decoded))
+        devices.append(toDevice(row));
+    co_return devices;
+}
+
+QCoro::Task<std::optional<QString>> FileService::exportDevices(QList<CsvDeviceRow> devices) const
+{
+    const auto picker = filePicker();
+    co_return co_await picker->saveFile(suggestedFileName, QStringList(fileExtension), encodeDevices(devices));
+}
+
+std::optional<QString> FileService::localPath() const
+{
+    return platform::plugins::AppGroupDirectory::instance()->documentsDirectory();
+}
+
+CsvDeviceRow FileService::toRow(const Device &device)
+{
+    return {device.name(), device.ipAddressText(), device.macAddress().id, device.port(), device.pingAddress()};
+}
+
+DevicePtr FileService::toDevice(const CsvDeviceRow &row)
+{
+    return std::make_shared<Device>(row.name, row.ipAddress, MacAddress(row.macAddress), row.port, row.pingAddress);
 }
 
 } // namespace app

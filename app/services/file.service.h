@@ -1,11 +1,15 @@
 #pragma once
 
 #include "types/csv-device-row.h"
+#include "types/device.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <stdexcept>
 #include <variant>
 
 namespace app {
@@ -17,11 +21,25 @@ struct DeviceFileError
     QString reason;
 };
 
+// A picked device file could not be read or holds a bad row.
+class DeviceFileException : public std::runtime_error
+{
+public:
+    explicit DeviceFileException(DeviceFileError error);
+    const DeviceFileError &error() const noexcept { return _error; }
+
+private:
+    DeviceFileError _error;
+};
+
 // The device file: picking it, reading it and writing it.
 class FileService
 {
 public:
     static FileService &instance();
+
+    // The extension the pickers offer, without the dot.
+    static inline const QString fileExtension = QStringLiteral("csv");
 
     static inline const QString suggestedFileName = QStringLiteral("device-configurations.csv");
     static inline const QStringList header = {QStringLiteral("Name"), QStringLiteral("IpAddress"),
@@ -37,6 +55,25 @@ public:
     // address, MAC address, port 0..65535 in decimal, ping address as an IP
     // literal), and one bad row, like text that is not UTF-8, fails the file.
     std::variant<QList<CsvDeviceRow>, DeviceFileError> decodeDevices(const QByteArray &bytes) const;
+
+    // Lets the user pick a device file and reads its devices (no id, no
+    // folder) in file order; none when the pick was cancelled. Throws
+    // DeviceFileException when the file cannot be read or a row is bad, and
+    // platform::plugins::FilePickerError when no picker is installed.
+    QCoro::Task<std::optional<QList<DevicePtr>>> importDevices() const;
+
+    // Offers the file of `devices` to the save dialog under suggestedFileName.
+    // Gives the path written, or none when the user cancelled. Throws
+    // platform::plugins::FilePickerError when no picker is installed or the
+    // file cannot be written.
+    QCoro::Task<std::optional<QString>> exportDevices(QList<CsvDeviceRow> devices) const;
+
+    // The application's documents folder; none when the platform has none.
+    std::optional<QString> localPath() const;
+
+    // A device as the file holds it, and back (made with the default network).
+    static CsvDeviceRow toRow(const Device &device);
+    static DevicePtr toDevice(const CsvDeviceRow &row);
 
 private:
     FileService() = default;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "types/device.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+namespace app {
+
+// Stores the devices of an imported file. Everything happens in one
+// transaction, so a failure leaves the devices table as it was: an overwrite
+// that fails half-way keeps the old list, and no half of a file is added.
+class DeviceImportService
+{
+public:
+    static DeviceImportService &instance();
+
+    // Deletes the rows of `replaced` (by id; devices without one are skipped),
+    // then inserts `imported` as DeviceService::addDevice would, in file order.
+    // Throws sqlite::Error; then nothing has changed.
+    QCoro::Task<> storeDevices(QList<DevicePtr> imported, QList<DevicePtr> replaced = {});
+
+private:
+    DeviceImportService() = default;
+};
+
+} // namespace app
