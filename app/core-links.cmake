@@ -14,3 +14,5 @@ set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/factories/pelzu-website-url.fact
 target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels pelzu_plugin_deep_links)
 # The device file: the file picker's interface (its dialogs are the UI's) and the storage permission.
 target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_file_picker_api pelzu_plugin_storage_permission)
+# The store-review component the device commands offer at the fiftieth wake.
+target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_store_review)

@@ -1,0 +1,269 @@
+#include "cubit/device_commands_cubit/device_commands_cubit.h"
+
+#include "cubit/alert_cubit/alert_cubit.h"
+#include "lang/app-localizations.h"
+#include "platform/plugins/store_review/StoreReview.h"
+#include "services/device.service.h"
+#include "services/user.service.h"
+#include "services/wake-on-lan.service.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+using platform::bloc::makeState;
+
+namespace {
+
+// Runs on by itself; a failure only ends it.
+template <typename T> QCoro::Task<> ignoringFailure(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+DeviceCommandsCubit::DeviceCommandsCubit(const AppLocalizations &localizations, AlertCubit &alertCubit,
+                                         std::shared_ptr<platform::plugins::StoreReview> storeReview, QObject *parent)
+    : Cubit(makeState<DeviceCommandsState>(), parent)
+    , _localizations(&localizations)
+    , _alertCubit(&alertCubit)
+    , _storeReview(storeReview ? std::move(storeReview) : platform::plugins::StoreReview::instance())
+{
+}
+
+DeviceCommandsCubit::~DeviceCommandsCubit() = default;
+
+QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
+{
+    if (!device) {
+        fail(_localizations->noDeviceHasBeenSelected(), makeState<WakeUpErrorNoDeviceSelectedState>());
+        co_return;
+    }
+    QPointer<DeviceCommandsCubit> self(this);
+    QHostAddress address;
+    std::optional<int> wakeCount;
+    try {
+        address = co_await device->ipAddress();
+        if (!self)
+            co_return;
+        wakeCount = co_await countWake();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (!wakeCount) {
+        // Nothing was sent, and an unresolvable address counted nothing. The
+        // reason is never shown.
+        fail(_localizations->magicPacketError(), makeState<WakeUpErrorState>());
+        co_return;
+    }
+    co_await offerReview(*wakeCount);
+    if (!self)
+        co_return;
+    // The device shows PENDING before its wake request leaves.
+    device->updateAwakeStatus();
+    reportWakeAnswer(WakeOnLanService::instance().wake(address, device->macAddress(), device->port()));
+}
+
+QCoro::Task<> DeviceCommandsCubit::reportWakeAnswer(QCoro::Task<> request)
+{
+    QPointer<DeviceCommandsCubit> self(this);
+    bool answered = false;
+    try {
+        co_await std::move(request);
+        answered = true;
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    if (answered)
+        succeed(_localizations->magicPacketSuccess(), makeState<WakeUpSuccessState>());
+    else
+        fail(_localizations->magicPacketError(), makeState<WakeUpErrorState>());
+}
+
+QCoro::Task<> DeviceCommandsCubit::wakeUpDevices(QList<DevicePtr> devices)
+{
+    QPointer<DeviceCommandsCubit> self(this);
+    // All at once: each starts at its first wait.
+    std::vector<QCoro::Task<>> wakes;
+    wakes.reserve(devices.size());
+    for (const DevicePtr &device : devices) {
+        if (device)
+            wakes.push_back(issueWake(device));
+    }
+    for (auto &wake : wakes)
+        co_await std::move(wake);
+    if (!self)
+        co_return;
+    // One wake for the whole folder. A failed read fails the folder wake
+    // after its requests were issued, with nothing reported.
+    const int wakeCount = co_await countWake();
+    if (!self)
+        co_return;
+    co_await offerReview(wakeCount);
+    if (!self)
+        co_return;
+    succeed(_localizations->magicPacketSuccess(), makeState<WakeUpSuccessState>());
+}
+
+QCoro::Task<> DeviceCommandsCubit::issueWake(DevicePtr device)
+{
+    QHostAddress address;
+    try {
+        address = co_await device->ipAddress();
+    } catch (...) {
+        co_return; // skipped silently
+    }
+    device->updateAwakeStatus();
+    // The host's answer, error or not, changes nothing here.
+    ignoringFailure(WakeOnLanService::instance().wake(address, device->macAddress(), device->port()));
+}
+
+QCoro::Task<int> DeviceCommandsCubit::countWake()
+{
+    const int wakeCount = (co_await UserService::instance().wakeUpCalls()) + 1;
+    // Not waited for: a failed store changes nothing else.
+    ignoringFailure(UserService::instance().setWakeUpCalls(wakeCount));
+    co_return wakeCount;
+}
+
+QCoro::Task<> DeviceCommandsCubit::offerReview(int wakeCount)
+{
+    if (wakeCount != reviewPromptWakeCount)
+        co_return;
+    // Held here: the cubit may go while the store answers.
+    const std::shared_ptr<platform::plugins::StoreReview> review = _storeReview;
+    bool available = false;
+    try {
+        available = co_await review->isAvailable();
+    } catch (...) {
+        // The store's trouble must not cost the user the wake.
+        co_return;
+    }
+    if (available)
+        ignoringFailure(review->requestReview());
+}
+
+void DeviceCommandsCubit::shutdownDevice(DevicePtr device)
+{
+    sendCommand(std::move(device), DeviceCommand::SHUTDOWN);
+}
+
+void DeviceCommandsCubit::rebootDevice(DevicePtr device)
+{
+    sendCommand(std::move(device), DeviceCommand::REBOOT);
+}
+
+void DeviceCommandsCubit::sleepDevice(DevicePtr device)
+{
+    sendCommand(std::move(device), DeviceCommand::SLEEP);
+}
+
+void DeviceCommandsCubit::lockDevice(DevicePtr device)
+{
+    sendCommand(std::move(device), DeviceCommand::LOCK);
+}
+
+QCoro::Task<> DeviceCommandsCubit::shutdownDevices(QList<DevicePtr> devices)
+{
+    return sendCommands(std::move(devices), DeviceCommand::SHUTDOWN);
+}
+
+QCoro::Task<> DeviceCommandsCubit::rebootDevices(QList<DevicePtr> devices)
+{
+    return sendCommands(std::move(devices), DeviceCommand::REBOOT);
+}
+
+QCoro::Task<> DeviceCommandsCubit::sleepDevices(QList<DevicePtr> devices)
+{
+    return sendCommands(std::move(devices), DeviceCommand::SLEEP);
+}
+
+QCoro::Task<> DeviceCommandsCubit::lockDevices(QList<DevicePtr> devices)
+{
+    return sendCommands(std::move(devices), DeviceCommand::LOCK);
+}
+
+QCoro::Task<> DeviceCommandsCubit::sendCommand(DevicePtr device, DeviceCommand command)
+{
+    QPointer<DeviceCommandsCubit> self(this);
+    bool sent = false;
+    if (device) {
+        try {
+            co_await DeviceService::instance().sendDeviceCommand(*device, command);
+            sent = true;
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    const Texts texts = textsFor(command);
+    if (sent)
+        succeed(texts.success, makeState<ShutdownSuccessState>());
+    else
+        fail(texts.error, makeState<ShutdownErrorState>());
+}
+
+QCoro::Task<> DeviceCommandsCubit::sendCommands(QList<DevicePtr> devices, DeviceCommand command)
+{
+    QPointer<DeviceCommandsCubit> self(this);
+    std::vector<QCoro::Task<>> sends;
+    sends.reserve(devices.size());
+    for (const DevicePtr &device : devices) {
+        if (device)
+            sends.push_back(ignoringFailure(DeviceService::instance().sendDeviceCommand(*device, command)));
+    }
+    // `devices` keeps every device alive until its datagram is out.
+    for (auto &send : sends)
+        co_await std::move(send);
+    if (!self)
+        co_return;
+    succeed(textsFor(command).success, makeState<ShutdownSuccessState>());
+}
+
+DeviceCommandsCubit::Texts DeviceCommandsCubit::textsFor(DeviceCommand command) const
+{
+    switch (command) {
+    case DeviceCommand::SHUTDOWN:
+        return {_localizations->shutdownCommandSuccess(), _localizations->shutdownCommandError()};
+    case DeviceCommand::REBOOT:
+        return {_localizations->rebootCommandSuccess(), _localizations->rebootCommandError()};
+    case DeviceCommand::SLEEP:
+        return {_localizations->sleepCommandSuccess(), _localizations->sleepCommandError()};
+    case DeviceCommand::LOCK:
+        return {_localizations->lockCommandSuccess(), _localizations->lockCommandError()};
+    }
+    return {_localizations->shutdownCommandSuccess(), _localizations->shutdownCommandError()};
+}
+
+void DeviceCommandsCubit::succeed(const QString &message, State outcome)
+{
+    if (_alertCubit)
+        _alertCubit->alert(message, resetTo(outcome));
+    emit(std::move(outcome));
+}
+
+void DeviceCommandsCubit::fail(const QString &message, State outcome)
+{
+    if (_alertCubit)
+        _alertCubit->error(message, resetTo(outcome));
+    emit(std::move(outcome));
+}
+
+std::function<void()> DeviceCommandsCubit::resetTo(const State &outcome)
+{
+    // An older alert that closes late leaves a newer outcome alone.
+    return [self = QPointer<DeviceCommandsCubit>(this), outcome] {
+        if (self && self->state() == outcome)
+            self->emit(makeState<DeviceCommandsState>());
+    };
+}
+
+} // namespace app

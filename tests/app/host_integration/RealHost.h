@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/AppDelegate.h"
+#include "platform/engine/Engine.h"
+#include "platform/widgetkit/WidgetReloadClient.h"
+#include "services/app-services.h"
+#include "types/device.h"
+
+#include "support/FakeDevicePinger.h"
+
+#include <QTemporaryDir>
+
+// Pelzu and App in one process, joined as at start-up: the host's AppDelegate
+// opens its channels on the engine's host end when the engine reports ready,
+// and App's services are attached to the App end. Everything between them is
+// the real codec and messenger.
+class RealHost
+{
+public:
+    RealHost()
+        : delegate(services())
+    {
+        delegate.didInitializeImplicitEngine(engine);
+        app::AppServices::attach(&engine.appMessenger());
+    }
+    ~RealHost() { app::AppServices::attach(nullptr); }
+    RealHost(const RealHost &) = delete;
+    RealHost &operator=(const RealHost &) = delete;
+
+    // Declared first: restores the devices' default network (attach changes it) after everything else.
+    testsupport::ScopedDefaultDeviceNetwork savedNetwork{app::Device::defaultNetwork()};
+    // The host's watch push, counted: a watch session is not what these tests are about.
+    int watchSyncs = 0;
+    // Control Center reloads go to a folder of the test's own, where no widget host listens.
+    QTemporaryDir runtimeDirectory;
+    platform::engine::Engine engine;
+    host::AppDelegate delegate;
+
+private:
+    host::AppDelegate::Services services()
+    {
+        return {{}, [this] { ++watchSyncs; }, platform::widgetkit::WidgetReloadClient(runtimeDirectory.path())};
+    }
+};
