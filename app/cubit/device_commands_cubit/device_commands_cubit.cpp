@@ -42,7 +42,7 @@ DeviceCommandsCubit::~DeviceCommandsCubit() = default;
 QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
 {
     if (!device) {
-        fail(_localizations->noDeviceHasBeenSelected(), makeState<WakeUpErrorNoDeviceSelectedState>());
+        failWithoutReset(_localizations->noDeviceHasBeenSelected(), makeState<WakeUpErrorNoDeviceSelectedState>());
         co_return;
     }
     QPointer<DeviceCommandsCubit> self(this);
@@ -59,8 +59,8 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
         co_return;
     if (!wakeCount) {
         // Nothing was sent, and an unresolvable address counted nothing. The
-        // reason is never shown.
-        fail(_localizations->magicPacketError(), makeState<WakeUpErrorState>());
+        // reason is never shown; the outcome stays until the next command.
+        failWithoutReset(_localizations->magicPacketError(), makeState<WakeUpErrorState>());
         co_return;
     }
     co_await offerReview(*wakeCount);
@@ -254,6 +254,13 @@ void DeviceCommandsCubit::fail(const QString &message, State outcome)
 {
     if (_alertCubit)
         _alertCubit->error(message, resetTo(outcome));
+    emit(std::move(outcome));
+}
+
+void DeviceCommandsCubit::failWithoutReset(const QString &message, State outcome)
+{
+    if (_alertCubit)
+        _alertCubit->error(message);
     emit(std::move(outcome));
 }
 

@@ -90,6 +90,9 @@ private:
     // Publishes `outcome` with an information or error alert that carries the reset.
     void succeed(const QString &message, State outcome);
     void fail(const QString &message, State outcome);
+    // Outcomes that stay until the next command: no device, or a wake that
+    // failed before its request left.
+    void failWithoutReset(const QString &message, State outcome);
     std::function<void()> resetTo(const State &outcome);
 
     const AppLocalizations *_localizations;

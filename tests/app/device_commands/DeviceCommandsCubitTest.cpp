@@ -205,8 +205,9 @@ TEST_F(DeviceCommands, WakeWithoutADeviceSaysSoAndSendsNothing)
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(wakeCount(), 0);
 
+    // This outcome carries no reset: it stays until the next command.
     alerts[0].onClose();
-    EXPECT_EQ(states.back(), "Idle");
+    EXPECT_EQ(states, (std::vector<std::string>{"WakeUpErrorNoDeviceSelected"}));
 }
 
 TEST_F(DeviceCommands, UnresolvableWakeAddressFailsWithoutCountingOrSending)
@@ -223,8 +224,9 @@ TEST_F(DeviceCommands, UnresolvableWakeAddressFailsWithoutCountingOrSending)
     EXPECT_TRUE(log.empty()) << "not even a ping";
     EXPECT_EQ(wakeCount(), 7);
 
+    // A wake that failed before its request left carries no reset either.
     alerts[0].onClose();
-    EXPECT_EQ(states.back(), "Idle");
+    EXPECT_EQ(states, (std::vector<std::string>{"WakeUpError"}));
 }
 
 TEST_F(DeviceCommands, WakeShowsPendingFirstAndReportsTheHostsAnswerWhenItComes)
@@ -287,11 +289,12 @@ TEST_F(DeviceCommands, AnOlderAlertClosingLateLeavesANewerOutcomeInPlace)
 {
     waitForTask(cubit().wakeUpDevice(device(QStringLiteral("10.0.0.255"))));
     ASSERT_TRUE(alertsReach(1));
-    waitForTask(cubit().wakeUpDevice(nullptr));
-    ASSERT_EQ(alerts.size(), 2u);
+    waitForTask(cubit().wakeUpDevice(device(QStringLiteral("10.0.0.254"))));
+    ASSERT_TRUE(alertsReach(2));
+    const auto outcomes = states.size();
 
     alerts[0].onClose();
-    EXPECT_EQ(states.back(), "WakeUpErrorNoDeviceSelected");
+    EXPECT_EQ(states.size(), outcomes) << "the newer outcome stays";
     alerts[1].onClose();
     EXPECT_EQ(states.back(), "Idle");
 }
