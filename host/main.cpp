@@ -1,6 +1,9 @@
 #include "host/AppDelegate.h"
 #include "host/shared/WatchSessionManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/plugins/deep_links/DeepLinkForwarder.h"
+#include "platform/plugins/deep_links/DeepLinkServer.h"
+#include "platform/plugins/deep_links/LinuxDeepLinks.h"
 #include "platform/watchconnectivity/PhoneSideSession.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
 
@@ -9,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,11 +39,28 @@ host::AppDelegate::Services services()
 
 } // namespace
 
-// Arguments after the program name (a deep link to open) are not read here.
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelzu"));
+
+    // A link to open is the first argument (the desktop entry runs "Pelzu %u").
+    // When Pelzu already runs, it takes the link and this start ends here.
+    const QString argument = QApplication::arguments().value(1);
+    const std::optional<QString> link = argument.isEmpty() ? std::nullopt : std::optional<QString>(argument);
+    if (link) {
+        QString why;
+        if (platform::plugins::DeepLinkForwarder::forwardToRunningInstance(*link, &why))
+            return 0;
+    }
+    auto deepLinks = std::make_shared<platform::plugins::LinuxDeepLinks>(link);
+    platform::plugins::DeepLinks::setInstance(deepLinks); // published by the plugin registrant
+    platform::plugins::DeepLinkServer deepLinkServer;
+    QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::linkReceived, &deepLinkServer,
+                     [deepLinks](const QString &later) { deepLinks->deliver(later); });
+    if (const auto error = deepLinkServer.listen())
+        std::fprintf(stderr, "Pelzu: links opened later will not reach this instance: %s\n",
+                     qPrintable(error->reason));
 
     host::AppDelegate delegate(services());
     // App keeps using the engine until the event loop ends.
