@@ -16,3 +16,5 @@ target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels pelzu_plugin
 target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_file_picker_api pelzu_plugin_storage_permission)
 # The store-review component the device commands offer at the fiftieth wake.
 target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_store_review)
+# The descriptor and error-text helpers the network service shares with the platform layer.
+target_link_libraries(pelzu_app_core PRIVATE pelzu_platform_posix)

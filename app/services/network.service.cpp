@@ -3,6 +3,8 @@
 #include "platform/channels/HostChannels.h"
 #include "platform/channels/PingRequest.h"
 #include "platform/engine/MethodChannel.h"
+#include "platform/posix/SystemError.h"
+#include "platform/posix/UniqueFd.h"
 #include "types/channel-error.h"
 #include "types/udp-send-error.h"
 
@@ -22,32 +24,8 @@ namespace HostChannels = platform::channels::HostChannels;
 using platform::engine::EncodableValue;
 using platform::engine::MethodChannel;
 using platform::engine::MethodResponse;
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes the descriptor on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
+using platform::posix::systemError;
+using platform::posix::UniqueFd;
 
 void sendDatagram(const QHostAddress &address, quint16 port, const QByteArray &bytes)
 {
@@ -55,7 +33,7 @@ void sendDatagram(const QHostAddress &address, quint16 port, const QByteArray &b
     bool isIpv4 = false;
     const quint32 destination = address.toIPv4Address(&isIpv4);
 
-    const Descriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    const UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     if (socket.get() < 0)
         throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("socket: ") + systemError(errno));
     const int on = 1;

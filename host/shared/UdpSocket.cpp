@@ -1,5 +1,7 @@
 #include "host/shared/UdpSocket.h"
 
+#include "platform/posix/UniqueFd.h"
+
 #include <QByteArrayView>
 
 #include <arpa/inet.h>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -24,27 +25,6 @@ QString errorText(int error)
     return view.isValidUtf8() ? QString::fromUtf8(view) : QString();
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
-
 } // namespace
 
 std::optional<UdpError> UdpSocket::send(const QString &address, std::uint16_t port, const QByteArray &bytes)
@@ -54,7 +34,7 @@ std::optional<UdpError> UdpSocket::send(const QString &address, std::uint16_t po
     const in_addr_t destinationAddress = ::inet_addr(address.toUtf8().constData());
 
     // CLOEXEC so that a process started meanwhile on another thread inherits nothing.
-    const FileDescriptor socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    const platform::posix::UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     if (socket.get() < 0)
         return UdpError{UdpError::Kind::SocketSetupFailed, errorText(errno)};
 

@@ -2,9 +2,10 @@
 
 #include "FramedConnection.h"
 #include "PairingRecord.h"
-#include "PeerCredentials.h"
 #include "RuntimeDirectory.h"
 #include "SessionLog.h"
+
+#include "platform/posix/PeerCredentials.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -275,7 +276,7 @@ void PhoneSideSession::stopListening()
 void PhoneSideSession::acceptConnections()
 {
     while (QLocalSocket *socket = _server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        if (!posix::peerIsSameUser(socket->socketDescriptor())) {
             qCWarning(lcWatchSession) << "refused a watch session connection from another user";
             socket->abort();
             socket->deleteLater();

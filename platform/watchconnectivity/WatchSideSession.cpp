@@ -2,10 +2,11 @@
 
 #include "FramedConnection.h"
 #include "PairingRecord.h"
-#include "PeerCredentials.h"
 #include "PhoneSideSession.h"
 #include "RuntimeDirectory.h"
 #include "SessionLog.h"
+
+#include "platform/posix/PeerCredentials.h"
 
 #include <QLocalSocket>
 #include <QTimer>
@@ -96,7 +97,7 @@ void WatchSideSession::socketConnected(QLocalSocket *socket)
 {
     socket->disconnect(this);
     _connecting = nullptr;
-    if (!peerIsSameUser(socket->socketDescriptor())) {
+    if (!posix::peerIsSameUser(socket->socketDescriptor())) {
         qCWarning(lcWatchSession) << "the session socket is served by another user; not using it";
         socket->abort();
         socket->deleteLater();

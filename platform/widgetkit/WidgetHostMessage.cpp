@@ -1,12 +1,12 @@
 #include "platform/widgetkit/WidgetHostMessage.h"
 
-#include "platform/watchconnectivity/RuntimeDirectory.h"
+#include "platform/posix/RuntimeFolder.h"
 
 namespace platform::widgetkit {
 
 QString WidgetHostSocket::defaultDirectory()
 {
-    return watchconnectivity::RuntimeDirectory::defaultPath();
+    return posix::runtimeFolderPath();
 }
 
 QString WidgetHostSocket::path(const QString &directory)

@@ -1,6 +1,8 @@
 #include "platform/widgetkit/WidgetReloadClient.h"
 
-#include "platform/watchconnectivity/PeerCredentials.h"
+#include "platform/posix/PeerCredentials.h"
+#include "platform/posix/SystemError.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <QFile>
 
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 namespace platform::widgetkit {
 
@@ -18,32 +19,6 @@ WidgetReloadError failure(WidgetReloadError::Kind kind, const QString &what)
 {
     return {kind, what};
 }
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Closes the descriptor on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 } // namespace
 
@@ -74,20 +49,20 @@ std::optional<WidgetReloadError> WidgetReloadClient::send(WidgetHostMessage mess
 
     // Non-blocking: a host too busy to take the connection loses the request
     // rather than stalling the caller.
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
-        return failure(Kind::sendFailed, QStringLiteral("socket: ") + systemError(errno));
+        return failure(Kind::sendFailed, QStringLiteral("socket: ") + posix::systemError(errno));
     if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return failure(Kind::noWidgetHost, QFile::decodeName(path) + QStringLiteral(": ") + systemError(errno));
+        return failure(Kind::noWidgetHost, QFile::decodeName(path) + QStringLiteral(": ") + posix::systemError(errno));
 
     // Only a widget host of this user hears what this user's programs do.
-    if (!watchconnectivity::peerIsSameUser(socket.get()))
+    if (!posix::peerIsSameUser(socket.get()))
         return failure(Kind::foreignPeer, QFile::decodeName(path) + QStringLiteral(" belongs to another user"));
 
     const QByteArray line = encode(message);
     const ssize_t sent = ::send(socket.get(), line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0)
-        return failure(Kind::sendFailed, QStringLiteral("send: ") + systemError(errno));
+        return failure(Kind::sendFailed, QStringLiteral("send: ") + posix::systemError(errno));
     if (sent != line.size())
         return failure(Kind::sendFailed, QStringLiteral("short send"));
     return std::nullopt;

@@ -1,6 +1,9 @@
 #include "platform/plugins/deep_links/DeepLinkForwarder.h"
 
 #include "platform/plugins/deep_links/DeepLinkProtocol.h"
+#include "platform/posix/PeerCredentials.h"
+#include "platform/posix/SystemError.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <QFile>
 
@@ -9,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 namespace platform::plugins {
 
@@ -17,37 +19,12 @@ namespace protocol = DeepLinkProtocol;
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 bool fail(QString *error, const QString &reason)
 {
     if (error)
         *error = reason;
     return false;
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 } // namespace
 
@@ -69,9 +46,9 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
         return fail(error, QStringLiteral("socket path is too long"));
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const posix::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
-        return fail(error, QStringLiteral("socket: ") + systemError());
+        return fail(error, QStringLiteral("socket: ") + posix::systemError(errno));
     // On a Unix socket the send time-out bounds connect() as well.
     const auto ms = options.timeout.count();
     const timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
@@ -81,9 +58,9 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
     if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED)
             return fail(error, QStringLiteral("no running instance"));
-        return fail(error, QStringLiteral("connect: ") + systemError());
+        return fail(error, QStringLiteral("connect: ") + posix::systemError(errno));
     }
-    if (!DeepLinkSocketFolder::peerIsSameUser(socket.get()))
+    if (!posix::peerIsSameUser(socket.get()))
         return fail(error, QStringLiteral("the socket is served by another user"));
 
     for (qsizetype sent = 0; sent < frame->size();) {
@@ -91,7 +68,7 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return fail(error, QStringLiteral("send: ") + systemError());
+            return fail(error, QStringLiteral("send: ") + posix::systemError(errno));
         sent += n;
     }
 
@@ -101,7 +78,7 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
         n = ::recv(socket.get(), &answer, 1, 0);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        return fail(error, QStringLiteral("no answer: ") + systemError());
+        return fail(error, QStringLiteral("no answer: ") + posix::systemError(errno));
     if (n == 0 || answer != protocol::accepted)
         return fail(error, QStringLiteral("the running instance refused the link"));
     return true;

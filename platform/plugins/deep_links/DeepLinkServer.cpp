@@ -1,6 +1,8 @@
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 
 #include "platform/plugins/deep_links/DeepLinkProtocol.h"
+#include "platform/posix/PeerCredentials.h"
+#include "platform/posix/SystemError.h"
 
 #include <QDebug>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,15 +19,6 @@
 namespace platform::plugins {
 
 namespace protocol = DeepLinkProtocol;
-
-namespace {
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-} // namespace
 
 DeepLinkServer::DeepLinkServer(DeepLinkServerOptions options, QObject *parent)
     : QObject(parent)
@@ -62,11 +54,11 @@ std::optional<DeepLinkError> DeepLinkServer::listen()
     const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd < 0)
         return DeepLinkError{DeepLinkError::Code::SocketFailed,
-                             QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), systemError())};
+                             QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), posix::systemError(errno))};
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const bool taken = errno == EWOULDBLOCK;
         const QString reason = taken ? QStringLiteral("another instance serves %1").arg(_options.folder)
-                                     : QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), systemError());
+                                     : QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), posix::systemError(errno));
         ::close(lockFd);
         return DeepLinkError{taken ? DeepLinkError::Code::AlreadyServed : DeepLinkError::Code::SocketFailed, reason};
     }
@@ -102,7 +94,7 @@ void DeepLinkServer::stop()
 void DeepLinkServer::acceptConnections()
 {
     while (QLocalSocket *socket = _server->nextPendingConnection()) {
-        if (!DeepLinkSocketFolder::peerIsSameUser(socket->socketDescriptor())) {
+        if (!posix::peerIsSameUser(socket->socketDescriptor())) {
             qWarning() << "deep links: refused a connection from another user";
             socket->abort();
             socket->deleteLater();

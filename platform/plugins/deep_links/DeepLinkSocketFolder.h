@@ -24,10 +24,6 @@ public:
     // The sending side: whether `path` is an existing folder of this user (not a symbolic link). False
     // without an error when there is no folder at all.
     static bool isUsable(const QString &path, QString *error);
-
-    // True when the process at the other end of the connected Unix socket `fd` runs as this process's
-    // effective user (SO_PEERCRED).
-    static bool peerIsSameUser(qintptr fd);
 };
 
 } // namespace platform::plugins

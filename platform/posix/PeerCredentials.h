@@ -1,11 +1,15 @@
-#include "PeerCredentials.h"
+#pragma once
+
+#include <QtGlobal>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace platform::watchconnectivity {
+namespace platform::posix {
 
-bool peerIsSameUser(qintptr fd)
+// True when the process at the other end of the connected Unix socket `fd` runs as this
+// process's effective user (SO_PEERCRED, taken by the kernel at connect/listen time).
+inline bool peerIsSameUser(qintptr fd)
 {
     if (fd < 0)
         return false;
@@ -18,4 +22,4 @@ bool peerIsSameUser(qintptr fd)
     return credentials.uid == ::geteuid();
 }
 
-} // namespace platform::watchconnectivity
+} // namespace platform::posix
