@@ -1,5 +1,7 @@
 #include "support/IsolatedChild.h"
 
+#include <QTemporaryFile>
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -65,6 +67,17 @@ ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptio
     }
     run.output += QString::fromLocal8Bit(child.readAll());
     return run;
+}
+
+ChildRun runInIsolatedChildWithLocalNameServer(const QString &gtestFilter, IsolatedChildOptions options)
+{
+    QTemporaryFile resolvConf;
+    if (!resolvConf.open())
+        return ChildRun{};
+    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
+    resolvConf.flush();
+    options.bindMounts.append({resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")});
+    return runInIsolatedChild(gtestFilter, options);
 }
 
 } // namespace testsupport

@@ -34,4 +34,8 @@ struct ChildRun
 // Needs root: call PELZU_REQUIRE_ISOLATED_NETWORK() first.
 ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptions &options = {});
 
+// The same, with the child's /etc/resolv.conf pointing at 127.0.0.53 only, where
+// the child's test can run a FakeNameServer.
+ChildRun runInIsolatedChildWithLocalNameServer(const QString &gtestFilter, IsolatedChildOptions options = {});
+
 } // namespace testsupport

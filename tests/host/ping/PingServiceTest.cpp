@@ -167,14 +167,7 @@ TEST(PingService, ReplyToALaterRequestMeasuresThatRequest)
 TEST(PingService, TimeOutCountsFromTheEndOfNameResolution)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    QTemporaryFile resolvConf;
-    ASSERT_TRUE(resolvConf.open());
-    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
-    resolvConf.flush();
-    testsupport::IsolatedChildOptions options;
-    options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
-    const auto run =
-        testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"), options);
+    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 

@@ -561,13 +561,7 @@ TEST_F(WatchSessionManagerTest, UnreadableDatabaseNeverEmptiesTheWatchList)
 TEST(WatchSessionManagerNetwork, SilentHostsSlowNamesAndResolvedAddresses)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    QTemporaryFile resolvConf;
-    ASSERT_TRUE(resolvConf.open());
-    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
-    resolvConf.flush();
-    testsupport::IsolatedChildOptions options;
-    options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("WatchSessionManagerChild.DISABLED_*"), options);
+    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("WatchSessionManagerChild.DISABLED_*"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 

@@ -328,14 +328,7 @@ TEST(SimplePingChild, DISABLED_NoSocket)
 TEST(SimplePing, LateResolutionIsNotReportedAfterStop)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    QTemporaryFile resolvConf;
-    ASSERT_TRUE(resolvConf.open());
-    resolvConf.write(QByteArrayLiteral("nameserver 127.0.0.53\noptions timeout:5 attempts:1\n"));
-    resolvConf.flush();
-    testsupport::IsolatedChildOptions options;
-    options.bindMounts = {{resolvConf.fileName(), QStringLiteral("/etc/resolv.conf")}};
-    const auto run =
-        testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_LateResolution"), options);
+    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("SimplePingChild.DISABLED_LateResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
