@@ -354,6 +354,12 @@ TEST_F(WakeButton, TapWithoutADeviceStillLogsAndKnocksThenShowsTheRedCross)
     finishAnimations(button());
     ASSERT_EQ(button().look().icons.size(), 1u);
     EXPECT_EQ(button().look().icons[0].codePoint, app::icons::clear);
+
+    // That alert carries no reset: the cross stays until the next command.
+    shownAlerts[0].onClose();
+    finishAnimations(button());
+    ASSERT_EQ(button().look().icons.size(), 1u);
+    EXPECT_EQ(button().look().icons[0].codePoint, app::icons::clear);
 }
 
 TEST_F(WakeButton, TapsOnlyCountInsideTheCircle)
