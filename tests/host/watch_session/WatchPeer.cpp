@@ -9,8 +9,9 @@
 #include "platform/engine/StandardMessageCodec.h"
 #include "platform/watchconnectivity/WatchSideSession.h"
 
+#include "support/ProcessLines.h"
+
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <cstdio>
 #include <functional>
@@ -97,25 +98,7 @@ int main(int argc, char **argv)
     session.setDelegate(&delegate);
 
     // Quits at the end of stdin, so the test ends the peer by closing its input.
-    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &session);
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(notifier, &QSocketNotifier::activated, &session, [notifier, buffer, &session] {
-        char chunk[4096];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) {
-            notifier->setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        buffer->append(chunk, got);
-        qsizetype end;
-        while ((end = buffer->indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(buffer->left(end)).trimmed();
-            buffer->remove(0, end + 1);
-            if (!line.isEmpty())
-                handleLine(session, line);
-        }
-    });
+    testsupport::readStdinLines(&session, [&session](const QString &line) { handleLine(session, line); });
     session.activate();
     const int code = QCoreApplication::exec();
     session.setDelegate(nullptr);

@@ -4,6 +4,7 @@
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/watchconnectivity/PairingRecord.h"
 #include "platform/watchconnectivity/RuntimeDirectory.h"
+#include "support/ProcessLines.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeNameServer.h"
@@ -182,14 +183,7 @@ public:
     Watch()
     {
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&_process, &QProcess::readyReadStandardOutput, &_process, [this] {
-            _partial += _process.readAllStandardOutput();
-            qsizetype end;
-            while ((end = _partial.indexOf('\n')) >= 0) {
-                _lines << QString::fromUtf8(_partial.left(end));
-                _partial.remove(0, end + 1);
-            }
-        });
+        testsupport::collectLines(_process, _lines);
     }
     ~Watch() { stop(); }
 
@@ -278,7 +272,6 @@ public:
 
 private:
     QProcess _process;
-    QByteArray _partial;
     QStringList _lines;
     int _lastTag = 0;
 };

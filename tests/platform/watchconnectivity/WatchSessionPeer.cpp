@@ -15,12 +15,13 @@
 #include "platform/watchconnectivity/WatchSideSession.h"
 #include "platform/watchconnectivity/WireMessage.h"
 
+#include "support/ProcessLines.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QSocketNotifier>
 
 #include <cstdio>
 #include <functional>
@@ -109,25 +110,7 @@ QString compact(const EncodableMap &map)
 // Calls `onLine` for every line on stdin; quits the application at its end.
 void readCommands(QObject *context, std::function<void(const QString &)> onLine)
 {
-    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, context);
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, buffer, onLine] {
-        char chunk[4096];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) {
-            notifier->setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        buffer->append(chunk, got);
-        qsizetype end;
-        while ((end = buffer->indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(buffer->left(end)).trimmed();
-            buffer->remove(0, end + 1);
-            if (!line.isEmpty())
-                onLine(line);
-        }
-    });
+    testsupport::readStdinLines(context, std::move(onLine));
 }
 
 class PrintingDelegate : public WatchSideSessionDelegate

@@ -2,6 +2,7 @@
 #include "platform/watchconnectivity/PairingRecord.h"
 #include "platform/watchconnectivity/PhoneSideSession.h"
 #include "platform/watchconnectivity/WatchSideSession.h"
+#include "support/ProcessLines.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 
@@ -41,14 +42,7 @@ public:
     Peer()
     {
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&_process, &QProcess::readyReadStandardOutput, &_process, [this] {
-            _partial += _process.readAllStandardOutput();
-            qsizetype end;
-            while ((end = _partial.indexOf('\n')) >= 0) {
-                _lines << QString::fromUtf8(_partial.left(end));
-                _partial.remove(0, end + 1);
-            }
-        });
+        testsupport::collectLines(_process, _lines);
     }
     ~Peer() { stop(); }
 
@@ -108,7 +102,6 @@ public:
 
 private:
     QProcess _process;
-    QByteArray _partial;
     QStringList _lines;
     qsizetype _cursor = 0;
 };
