@@ -3,6 +3,7 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "helpers/store-database.helper.h"
+#include "support/SqliteDump.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -48,35 +49,12 @@ public:
     app::sqlite::Database &db() { return *_db; }
 
     // Every row of a query, one "a|b|NULL" text per row ('text', integers bare).
-    std::vector<std::string> dump(const QString &sql)
-    {
-        std::vector<std::string> rows;
-        for (const auto &row : _db->query(sql)) {
-            std::string line;
-            for (qsizetype i = 0; i < row.size(); ++i)
-                line += (i ? "|" : "") + text(row.at(i));
-            rows.push_back(line);
-        }
-        return rows;
-    }
+    std::vector<std::string> dump(const QString &sql) { return dumpRows(*_db, sql); }
 
 private:
     static QCoro::Task<std::shared_ptr<app::sqlite::Database>> provide(std::shared_ptr<app::sqlite::Database> db)
     {
         co_return db;
-    }
-
-    static std::string text(const app::sqlite::Value &value)
-    {
-        if (std::holds_alternative<std::monostate>(value))
-            return "NULL";
-        if (const auto *integer = std::get_if<qint64>(&value))
-            return std::to_string(*integer);
-        if (const auto *real = std::get_if<double>(&value))
-            return "real:" + std::to_string(*real);
-        if (const auto *string = std::get_if<QString>(&value))
-            return "'" + string->toStdString() + "'";
-        return "blob:" + std::get<QByteArray>(value).toHex().toStdString();
     }
 
     QTemporaryDir _folder;

@@ -1,36 +1,14 @@
 #include "DatabaseTestSupport.h"
 
+#include "support/SqliteDump.h"
+
 #include <algorithm>
 
 namespace dbtest {
 
-namespace {
-
-std::string text(const app::sqlite::Value &value)
-{
-    if (std::holds_alternative<std::monostate>(value))
-        return "NULL";
-    if (const auto *integer = std::get_if<qint64>(&value))
-        return std::to_string(*integer);
-    if (const auto *real = std::get_if<double>(&value))
-        return "real:" + std::to_string(*real);
-    if (const auto *string = std::get_if<QString>(&value))
-        return "'" + string->toStdString() + "'";
-    return "blob:" + std::get<QByteArray>(value).toHex().toStdString();
-}
-
-} // namespace
-
 std::vector<std::string> dump(app::sqlite::Database &db, const QString &sql)
 {
-    std::vector<std::string> rows;
-    for (const auto &row : db.query(sql)) {
-        std::string line;
-        for (qsizetype i = 0; i < row.size(); ++i)
-            line += (i ? "|" : "") + text(row.at(i));
-        rows.push_back(line);
-    }
-    return rows;
+    return testsupport::dumpRows(db, sql);
 }
 
 std::vector<std::string> columnsOf(app::sqlite::Database &db, const QString &table)
