@@ -1,5 +1,6 @@
 #include "host/shared/DBHelper.h"
 
+#include "platform/channels/DeviceDatabaseFile.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 
 #include <QDir>
@@ -44,13 +45,13 @@ std::chrono::milliseconds DBHelper::busyTimeout()
 
 DeviceStoreResult<DBHelper::Connection> DBHelper::openDatabase()
 {
-    const auto container =
-        platform::plugins::AppGroupDirectory::instance()->containerDirectory(QString::fromLatin1(appGroupId));
+    using platform::channels::DeviceDatabaseFile::appGroupId;
+    const auto container = platform::plugins::AppGroupDirectory::instance()->containerDirectory(QString(appGroupId));
     if (!container)
         return DeviceStoreError{DeviceStoreError::Kind::NoContainer, 0,
                                 QStringLiteral("no application-group container")};
 
-    const QString path = QDir::cleanPath(QDir(*container).absoluteFilePath(QString::fromLatin1(databasePath)));
+    const QString path = platform::channels::DeviceDatabaseFile::path(*container);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         print("error creating database directory");

@@ -11,7 +11,8 @@ struct sqlite3;
 
 namespace host {
 
-// Opens the database that App keeps in the application-group container. Keeps
+// Opens the database that App keeps in the application-group container (where, is
+// platform/channels/DeviceDatabaseFile.h, shared with App). Keeps
 // no connection: each caller opens its own and the connection closes itself.
 class DBHelper
 {
@@ -24,8 +25,6 @@ public:
     };
     using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
-    static constexpr char appGroupId[] = "group.com.pelzu";
-    static constexpr char databasePath[] = ".database/database.db";
     // Long enough to outwait App's writes, short enough for a widget's time budget.
     static constexpr std::chrono::milliseconds defaultBusyTimeout{2000};
 

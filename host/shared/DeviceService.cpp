@@ -1,6 +1,7 @@
 #include "host/shared/DeviceService.h"
 
 #include "host/shared/DBHelper.h"
+#include "platform/channels/DeviceDatabaseFile.h"
 
 #include <sqlite3.h>
 
@@ -16,7 +17,8 @@ struct FinalizeStatement
 };
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-enum Column { IdColumn, NameColumn, IpAddressColumn, MacAddressColumn, PortColumn, PingAddressColumn };
+using platform::channels::DeviceDatabaseFile::DeviceColumn;
+using platform::channels::DeviceDatabaseFile::position;
 
 DeviceStoreError readError(sqlite3 *connection, int code)
 {
@@ -64,13 +66,13 @@ qint64 integer(sqlite3_stmt *statement, int column)
 Device readDevice(sqlite3_stmt *statement)
 {
     Device device;
-    device.id = integer(statement, IdColumn);
-    device.name = text(statement, NameColumn);
-    device._ipAddress = text(statement, IpAddressColumn);
-    device.macAddress = MacAddress(text(statement, MacAddressColumn));
-    device.port = integer(statement, PortColumn);
+    device.id = integer(statement, position(DeviceColumn::id));
+    device.name = text(statement, position(DeviceColumn::name));
+    device._ipAddress = text(statement, position(DeviceColumn::ipAddress));
+    device.macAddress = MacAddress(text(statement, position(DeviceColumn::macAddress)));
+    device.port = integer(statement, position(DeviceColumn::port));
     // Rows stored before ping addresses existed are pinged at their wake address.
-    device.pingAddress = optionalText(statement, PingAddressColumn).value_or(device._ipAddress);
+    device.pingAddress = optionalText(statement, position(DeviceColumn::pingAddress)).value_or(device._ipAddress);
     return device;
 }
 

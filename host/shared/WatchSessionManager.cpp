@@ -14,9 +14,14 @@
 
 namespace host {
 
-using platform::engine::EncodableList;
+using platform::channels::WatchAction;
+using platform::channels::WatchApplicationContext;
+using platform::channels::WatchDeviceEntry;
+using platform::channels::WatchRequest;
+using platform::channels::WatchStatusesReply;
+using platform::channels::WatchStatusReply;
+using platform::channels::WatchSuccessReply;
 using platform::engine::EncodableMap;
-using platform::engine::EncodableValue;
 using platform::watchconnectivity::ActivationState;
 using platform::watchconnectivity::SessionError;
 
@@ -33,7 +38,7 @@ constexpr int maxWorkers = 4;
 
 EncodableMap successReply(bool success)
 {
-    return EncodableMap{{EncodableValue("success"), EncodableValue(success)}};
+    return WatchSuccessReply{success}.encode();
 }
 
 } // namespace
@@ -43,7 +48,7 @@ struct WatchSessionManager::StatusRound
 {
     ReplyHandler reply;
     qsizetype deviceCount = 0;
-    EncodableMap statuses;
+    WatchStatusesReply statuses;
     bool replied = false;
 };
 
@@ -87,67 +92,64 @@ void WatchSessionManager::syncDevices()
     if (!PhoneSideSession::isSupported() || _session->activationState() != ActivationState::Activated ||
         !_session->isPaired() || !_session->isWatchAppInstalled())
         return;
-    const std::optional<EncodableMap> payload = devicesPayload();
+    const std::optional<WatchApplicationContext> payload = devicesPayload();
     if (!payload)
         return;
     // A refused push is retried by the next activation or sync.
-    (void)_session->updateApplicationContext(*payload);
+    (void)_session->updateApplicationContext(payload->encode());
 }
 
-std::optional<EncodableMap> WatchSessionManager::devicesPayload() const
+std::optional<WatchApplicationContext> WatchSessionManager::devicesPayload() const
 {
     const DeviceStoreResult<QList<Device>> devices = DeviceService::getDevices();
     if (!devices)
         return std::nullopt;
-    EncodableList list;
-    list.reserve(devices.value().size());
-    for (const Device &device : devices.value()) {
-        list.push_back(EncodableValue(EncodableMap{
-            {EncodableValue("id"), EncodableValue(device.id)},
-            {EncodableValue("name"), EncodableValue(device.name)},
-            {EncodableValue("macAddress"), EncodableValue(device.macAddress.id)},
-        }));
-    }
-    return EncodableMap{{EncodableValue("devices"), EncodableValue(std::move(list))}};
+    WatchApplicationContext context;
+    context.devices.reserve(devices.value().size());
+    for (const Device &device : devices.value())
+        context.devices.append(WatchDeviceEntry{device.id, device.name, device.macAddress.id});
+    return context;
 }
 
 void WatchSessionManager::handleMessage(const EncodableMap &message, const ReplyHandler &reply)
 {
-    const EncodableValue *action = message.find(u"action");
-    if (message.isEmpty() || !action || !action->isString()) {
+    const std::optional<WatchRequest> request = WatchRequest::parse(message);
+    if (!request) {
         reply(emptyMap());
         return;
     }
-    const QString actionText = action->toString();
-    if (actionText == QLatin1String("devices")) {
+    const std::optional<WatchAction> action = request->kind();
+    if (action == WatchAction::devices) {
         inBackground(reply, [this]() -> Step {
             // An empty map, which the watch ignores, when the list cannot be read.
-            return [payload = devicesPayload().value_or(EncodableMap{})](const ReplyHandler &reply) { reply(payload); };
+            const std::optional<WatchApplicationContext> payload = devicesPayload();
+            return [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &reply) {
+                reply(payload);
+            };
         });
         return;
     }
-    if (actionText == QLatin1String("statuses")) {
+    if (action == WatchAction::statuses) {
         fetchStatuses(reply);
         return;
     }
 
-    const EncodableValue *deviceId = message.find(u"deviceId");
-    if (!deviceId || !deviceId->isInt()) {
+    if (!request->deviceId) {
         reply(successReply(false));
         return;
     }
-    const std::int64_t id = deviceId->toInt();
-    const int code = commandCode(actionText);
-    inBackground(reply, [this, actionText, id, code]() -> Step {
+    const std::int64_t id = *request->deviceId;
+    const int code = commandCode(request->action);
+    inBackground(reply, [this, action, id, code]() -> Step {
         // A device that cannot be read is as good as none.
         const DeviceStoreResult<std::optional<Device>> found = DeviceService::getDevice(id);
         if (!found || !found.value())
             return [](const ReplyHandler &reply) { reply(successReply(false)); };
         const Device &device = *found.value();
-        if (actionText == QLatin1String("status"))
+        if (action == WatchAction::status)
             return [this, device](const ReplyHandler &reply) { pingDevice(device, reply); };
         bool success = false;
-        if (actionText == QLatin1String("wake"))
+        if (action == WatchAction::wake)
             success = wake(device);
         else if (code != noCommand)
             success = sendPowerCommand(code, device);
@@ -174,15 +176,9 @@ void WatchSessionManager::inBackground(const ReplyHandler &reply, std::function<
 
 int WatchSessionManager::commandCode(const QString &action)
 {
-    if (action == QLatin1String("shutdown"))
-        return 0;
-    if (action == QLatin1String("reboot"))
-        return 1;
-    if (action == QLatin1String("sleep"))
-        return 2;
-    if (action == QLatin1String("lock"))
-        return 3;
-    return noCommand;
+    const std::optional<WatchAction> kind = platform::channels::watchActionFromText(action);
+    const auto command = kind ? platform::channels::watchActionCommand(*kind) : std::nullopt;
+    return command ? int(*command) : noCommand;
 }
 
 bool WatchSessionManager::wake(const Device &device)
@@ -217,7 +213,7 @@ void WatchSessionManager::pingDevice(const Device &device, const ReplyHandler &r
 
 void WatchSessionManager::replyStatus(const ReplyHandler &reply, bool isAwake)
 {
-    reply(EncodableMap{{EncodableValue("isAwake"), EncodableValue(isAwake)}});
+    reply(WatchStatusReply{isAwake}.encode());
 }
 
 void WatchSessionManager::fetchStatuses(const ReplyHandler &reply)
@@ -242,18 +238,18 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const Rep
     for (const Device &device : devices) {
         PingService::ping(
             device.pingAddress, _timeouts.statusesPing,
-            [round, id = QString::number(device.id)](std::optional<double>, std::optional<PingError> error) {
+            [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
                 recordStatus(*round, id, !error);
             });
     }
     QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
 }
 
-void WatchSessionManager::recordStatus(StatusRound &round, const QString &deviceId, bool isAwake)
+void WatchSessionManager::recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake)
 {
     // Results after the reply are kept here but never sent.
-    round.statuses.insert(EncodableValue(deviceId), EncodableValue(isAwake));
-    if (round.statuses.size() == round.deviceCount)
+    round.statuses.statuses.insert_or_assign(WatchStatusesReply::deviceIdKey(deviceId), isAwake);
+    if (qsizetype(round.statuses.statuses.size()) == round.deviceCount)
         replyStatusesOnce(round);
 }
 
@@ -262,7 +258,7 @@ void WatchSessionManager::replyStatusesOnce(StatusRound &round)
     if (round.replied)
         return;
     round.replied = true;
-    round.reply(EncodableMap{{EncodableValue("statuses"), EncodableValue(round.statuses)}});
+    round.reply(round.statuses.encode());
 }
 
 void WatchSessionManager::activationDidComplete(ActivationState, const std::optional<SessionError> &)

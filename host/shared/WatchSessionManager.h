@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/shared/DeviceService.h"
+#include "platform/channels/CompanionAgent.h"
+#include "platform/channels/WatchProtocol.h"
 #include "platform/engine/EncodableValue.h"
 #include "platform/watchconnectivity/PhoneSideSession.h"
 
@@ -36,7 +38,7 @@ public:
     using ReplyHandler = platform::watchconnectivity::ReplyHandler;
 
     // The companion agent listens here for power commands.
-    static constexpr std::uint16_t powerCommandPort = 20388;
+    static constexpr std::uint16_t powerCommandPort = platform::channels::CompanionAgent::port;
     // The command code of an action that is no power command.
     static constexpr int noCommand = 4;
 
@@ -72,7 +74,7 @@ public:
 
     // {"devices": [{"id", "name", "macAddress"}, ...]} in storage order, read now; none
     // when the database cannot be read.
-    std::optional<EncodableMap> devicesPayload() const;
+    std::optional<platform::channels::WatchApplicationContext> devicesPayload() const;
 
     // Answers one request of the watch through `reply`, now or later.
     void handleMessage(const EncodableMap &message, const ReplyHandler &reply);
@@ -104,7 +106,7 @@ private:
     static void replyStatus(const ReplyHandler &reply, bool isAwake);
     void fetchStatuses(const ReplyHandler &reply);
     void pingAllDevices(const QList<Device> &devices, const ReplyHandler &reply);
-    static void recordStatus(StatusRound &round, const QString &deviceId, bool isAwake);
+    static void recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake);
     static void replyStatusesOnce(StatusRound &round);
 
     std::unique_ptr<PhoneSideSession> _session;

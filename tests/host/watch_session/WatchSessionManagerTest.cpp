@@ -366,7 +366,9 @@ TEST_F(WatchSessionManagerTest, DevicesAreListedInStorageOrder)
     // Exact types too: ids must travel as integers.
     const EncodableMap expected = devicesPayload({officePc, nas, oldRow});
     EXPECT_EQ(watch.ask(object({{"action", "devices"}})), expected);
-    EXPECT_EQ(manager->devicesPayload(), expected);
+    const auto payload = manager->devicesPayload();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->encode(), expected);
 }
 
 TEST_F(WatchSessionManagerTest, RequestsThatCannotBeServedAreAnsweredOnce)
