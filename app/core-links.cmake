@@ -18,3 +18,5 @@ target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_file_picker_api pelzu_p
 target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_store_review)
 # The descriptor and error-text helpers the network service shares with the platform layer.
 target_link_libraries(pelzu_app_core PRIVATE pelzu_platform_posix)
+# The contracts App shares with the host's processes: the agent's datagram and the database file.
+target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels_agent pelzu_platform_channels_database)

@@ -95,7 +95,7 @@ void apply(sqlite::Database &db, const SchemaStatement &statement)
 QString databaseFolder()
 {
     const auto locator = AppGroupDirectory::instance();
-    if (auto container = locator->containerDirectory(QString::fromLatin1(appGroupId)))
+    if (auto container = locator->containerDirectory(QString(appGroupId)))
         return *container;
     // Older versions kept the file in the documents folder; without a container it stays there.
     if (auto documents = locator->documentsDirectory())
@@ -139,13 +139,13 @@ void moveOldDatabase()
     const auto documents = locator->documentsDirectory();
     if (!documents)
         return;
-    const QString oldPath = QDir(*documents).filePath(QString::fromLatin1(databaseFilePath));
+    const QString oldPath = QDir(*documents).filePath(QString(databaseFilePath));
     if (!QFileInfo::exists(oldPath))
         return;
-    const auto container = locator->containerDirectory(QString::fromLatin1(appGroupId));
+    const auto container = locator->containerDirectory(QString(appGroupId));
     if (!container)
         return;
-    const QString targetPath = QDir(*container).filePath(QString::fromLatin1(databaseFilePath));
+    const QString targetPath = QDir(*container).filePath(QString(databaseFilePath));
     // Both folders may be set to one place; deleting the "old" file would then delete the database.
     if (sameFile(oldPath, targetPath))
         return;
@@ -224,7 +224,7 @@ QCoro::Task<std::shared_ptr<sqlite::Database>> database()
     // Only the UI thread opens the database, so the table of open connections needs no lock.
     static QHash<QString, std::shared_ptr<sqlite::Database>> openConnections;
     const QString folder = co_await getDbPath();
-    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(QString::fromLatin1(databaseFilePath)));
+    const QString path = platform::channels::DeviceDatabaseFile::path(folder);
     if (const auto found = openConnections.constFind(path); found != openConnections.constEnd())
         co_return *found;
     auto db = openDatabase(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/sqlite.helper.h"
+#include "platform/channels/DeviceDatabaseFile.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,9 +13,9 @@
 namespace app {
 
 // The application group whose container the host and the widget share with us.
-inline constexpr char appGroupId[] = "group.com.pelzu";
+inline constexpr QLatin1StringView appGroupId = platform::channels::DeviceDatabaseFile::appGroupId;
 // The database file, relative to the container (or to the default folder).
-inline constexpr char databaseFilePath[] = ".database/database.db";
+inline constexpr QLatin1StringView databaseFilePath = platform::channels::DeviceDatabaseFile::relativePath;
 // The schema version written to `user_version`.
 inline constexpr int databaseVersion = 13;
 // How long a statement waits while a reader in another process holds the file.

@@ -1,12 +1,12 @@
 #include "services/device.service.h"
 
 #include "helpers/ip-address.helper.h"
+#include "platform/channels/CompanionAgent.h"
+#include "platform/channels/DeviceDatabaseFile.h"
 #include "helpers/store-database.helper.h"
 #include "services/network.service.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 
 #include <limits>
@@ -23,9 +23,7 @@ namespace {
 using sqlite::Value;
 
 // Column order of the table, which the host's reader relies on.
-const QStringList deviceColumns = {QStringLiteral("id"),         QStringLiteral("name"), QStringLiteral("ipAddress"),
-                                   QStringLiteral("macAddress"), QStringLiteral("port"), QStringLiteral("pingAddress"),
-                                   QStringLiteral("groupId")};
+const QStringList deviceColumns = platform::channels::DeviceDatabaseFile::deviceColumns();
 
 QString requiredText(const sqlite::Row &row, const QString &column)
 {
@@ -155,12 +153,15 @@ QCoro::Task<> DeviceService::sendDeviceCommand(const Device &device, DeviceComma
     return sendCommand(device.ipAddress(), deviceCommandPayload(device.macAddress(), command));
 }
 
+// The datagram carries the enumeration's numbers as the agent's command codes.
+using AgentCommand = platform::channels::CompanionAgent::Command;
+static_assert(int(DeviceCommand::SHUTDOWN) == int(AgentCommand::shutdown) &&
+              int(DeviceCommand::REBOOT) == int(AgentCommand::reboot) &&
+              int(DeviceCommand::SLEEP) == int(AgentCommand::sleep) && int(DeviceCommand::LOCK) == int(AgentCommand::lock));
+
 QByteArray DeviceService::deviceCommandPayload(const MacAddress &macAddress, DeviceCommand command)
 {
-    // QJsonObject would sort the keys; the MAC text is escaped by the JSON writer and cut out of its array.
-    const QByteArray quotedMac = QJsonDocument(QJsonArray{macAddress.id}).toJson(QJsonDocument::Compact).chopped(1);
-    return QByteArrayLiteral("{\"MacAddress\":") + quotedMac.mid(1) + QByteArrayLiteral(",\"Command\":") +
-           QByteArray::number(int(command)) + '}';
+    return platform::channels::CompanionAgent::powerCommandDatagram(macAddress.id, int(command));
 }
 
 } // namespace app

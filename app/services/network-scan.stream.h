@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/channels/CompanionAgent.h"
 #include "types/network-interface-meta-data.h"
 #include "types/network-scan-configuration.h"
 
@@ -20,7 +21,7 @@ namespace app {
 // Port and time limits of the agent discovery protocol.
 struct NetworkScanLimits
 {
-    quint16 port = 20388;
+    quint16 port = platform::channels::CompanionAgent::port;
     std::chrono::milliseconds connectTimeout{5000}; // to make each connection
     std::chrono::milliseconds answerTimeout{5000};  // for the answer, once connected
     std::chrono::milliseconds scanTimeout{30000};   // for the whole scan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/channels/CompanionAgent.h"
 #include "platform/engine/BinaryMessenger.h"
 #include "services/network-scan.stream.h"
 #include "types/device-pinger.h"
@@ -27,7 +28,7 @@ public:
 
     static constexpr int defaultPingTimeoutInMs = 60000;
     // Where companion agents listen for power commands.
-    static constexpr quint16 powerCommandPort = 20388;
+    static constexpr quint16 powerCommandPort = platform::channels::CompanionAgent::port;
 
     // App's end of the engine's messenger, which carries the pings (AppServices
     // sets it at start-up). Without one, or once it is gone, pings fail.

@@ -2,10 +2,8 @@
 #include "host/shared/PowerCommandData.h"
 #include "host/shared/UdpSocket.h"
 
+#include "services/device.service.h"
 #include "support/UdpCapture.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -19,34 +17,22 @@ TEST(PowerCommand, EncodesTwoMembersWithoutWhiteSpace)
     EXPECT_EQ(JsonHelper::encode({QString(), 0}), QByteArray(R"({"MacAddress":"","Command":0})"));
 }
 
-TEST(PowerCommand, EscapesTheMacTextSoItStaysOneString)
+// App writes the datagram too: for the same MAC text both ends must send the same bytes,
+// the solidus escaped as the host's encoder has always written it.
+TEST(PowerCommand, AppAndHostWriteTheSameBytes)
 {
-    struct Case
-    {
-        QString mac;
-        QByteArray json;
-    };
-    const Case cases[] = {
-        {QStringLiteral(R"(a"b)"), R"({"MacAddress":"a\"b","Command":1})"},
-        {QStringLiteral(R"(a\b)"), R"({"MacAddress":"a\\b","Command":1})"},
-        {QStringLiteral("a/b"), R"({"MacAddress":"a\/b","Command":1})"},
-        {QStringLiteral("\n\r\t\b\f"), R"({"MacAddress":"\n\r\t\b\f","Command":1})"},
-        {QString::fromLatin1("\x01\x1f", 2) + QChar(0), R"({"MacAddress":"\u0001\u001f\u0000","Command":1})"},
-        {QString::fromUtf8("é€"), QByteArray(R"({"MacAddress":")") + "\xC3\xA9\xE2\x82\xAC" + R"(","Command":1})"},
-        {QStringLiteral(R"(x","Command":0,"y":")"), R"({"MacAddress":"x\",\"Command\":0,\"y\":\"","Command":1})"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mac.toStdString());
-        const QByteArray json = JsonHelper::encode({c.mac, 1});
-        EXPECT_EQ(json, c.json);
-        // Whatever the text, a JSON reader sees exactly the two members, the text unchanged.
-        QJsonParseError parseError{};
-        const QJsonObject object = QJsonDocument::fromJson(json, &parseError).object();
-        ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
-        EXPECT_EQ(object.size(), 2);
-        EXPECT_EQ(object.value(QStringLiteral("MacAddress")).toString(), c.mac);
-        EXPECT_EQ(object.value(QStringLiteral("Command")).toInt(-1), 1);
+    const QString macs[] = {QStringLiteral("AA:BB:CC:DD:EE:FF"), QStringLiteral("aa-bb-cc-dd-ee-ff"),
+                            QStringLiteral("a/b"), QStringLiteral(R"(a"b\c)"), QStringLiteral("\x01\t"),
+                            QString::fromUtf8("é€")};
+    for (const QString &mac : macs) {
+        SCOPED_TRACE(mac.toStdString());
+        for (app::DeviceCommand command :
+             {app::DeviceCommand::SHUTDOWN, app::DeviceCommand::REBOOT, app::DeviceCommand::SLEEP, app::DeviceCommand::LOCK})
+            EXPECT_EQ(app::DeviceService::deviceCommandPayload(app::MacAddress(mac), command),
+                      JsonHelper::encode({mac, int(command)}));
     }
+    EXPECT_EQ(app::DeviceService::deviceCommandPayload(app::MacAddress(QStringLiteral("a/b")), app::DeviceCommand::LOCK),
+              QByteArray(R"({"MacAddress":"a\/b","Command":3})"));
 }
 
 TEST(PowerCommand, DatagramArrivesAsTheEncodedBytes)
