@@ -1,9 +1,9 @@
 #include "services/device.service.h"
 
 #include "helpers/ip-address.helper.h"
+#include "helpers/store-database.helper.h"
 #include "platform/channels/CompanionAgent.h"
 #include "platform/channels/DeviceDatabaseFile.h"
-#include "helpers/store-database.helper.h"
 #include "services/network.service.h"
 
 #include <QHash>
@@ -157,7 +157,8 @@ QCoro::Task<> DeviceService::sendDeviceCommand(const Device &device, DeviceComma
 using AgentCommand = platform::channels::CompanionAgent::Command;
 static_assert(int(DeviceCommand::SHUTDOWN) == int(AgentCommand::shutdown) &&
               int(DeviceCommand::REBOOT) == int(AgentCommand::reboot) &&
-              int(DeviceCommand::SLEEP) == int(AgentCommand::sleep) && int(DeviceCommand::LOCK) == int(AgentCommand::lock));
+              int(DeviceCommand::SLEEP) == int(AgentCommand::sleep) &&
+              int(DeviceCommand::LOCK) == int(AgentCommand::lock));
 
 QByteArray DeviceService::deviceCommandPayload(const MacAddress &macAddress, DeviceCommand command)
 {

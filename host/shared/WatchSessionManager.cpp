@@ -123,9 +123,8 @@ void WatchSessionManager::handleMessage(const EncodableMap &message, const Reply
         inBackground(reply, [this]() -> Step {
             // An empty map, which the watch ignores, when the list cannot be read.
             const std::optional<WatchApplicationContext> payload = devicesPayload();
-            return [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &reply) {
-                reply(payload);
-            };
+            return
+                [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &reply) { reply(payload); };
         });
         return;
     }
@@ -236,11 +235,10 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const Rep
         return;
     }
     for (const Device &device : devices) {
-        PingService::ping(
-            device.pingAddress, _timeouts.statusesPing,
-            [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
-                recordStatus(*round, id, !error);
-            });
+        PingService::ping(device.pingAddress, _timeouts.statusesPing,
+                          [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
+                              recordStatus(*round, id, !error);
+                          });
     }
     QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
 }

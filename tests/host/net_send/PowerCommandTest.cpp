@@ -21,18 +21,22 @@ TEST(PowerCommand, EncodesTwoMembersWithoutWhiteSpace)
 // the solidus escaped as the host's encoder has always written it.
 TEST(PowerCommand, AppAndHostWriteTheSameBytes)
 {
-    const QString macs[] = {QStringLiteral("AA:BB:CC:DD:EE:FF"), QStringLiteral("aa-bb-cc-dd-ee-ff"),
-                            QStringLiteral("a/b"), QStringLiteral(R"(a"b\c)"), QStringLiteral("\x01\t"),
+    const QString macs[] = {QStringLiteral("AA:BB:CC:DD:EE:FF"),
+                            QStringLiteral("aa-bb-cc-dd-ee-ff"),
+                            QStringLiteral("a/b"),
+                            QStringLiteral(R"(a"b\c)"),
+                            QStringLiteral("\x01\t"),
                             QString::fromUtf8("é€")};
     for (const QString &mac : macs) {
         SCOPED_TRACE(mac.toStdString());
-        for (app::DeviceCommand command :
-             {app::DeviceCommand::SHUTDOWN, app::DeviceCommand::REBOOT, app::DeviceCommand::SLEEP, app::DeviceCommand::LOCK})
+        for (app::DeviceCommand command : {app::DeviceCommand::SHUTDOWN, app::DeviceCommand::REBOOT,
+                                           app::DeviceCommand::SLEEP, app::DeviceCommand::LOCK})
             EXPECT_EQ(app::DeviceService::deviceCommandPayload(app::MacAddress(mac), command),
                       JsonHelper::encode({mac, int(command)}));
     }
-    EXPECT_EQ(app::DeviceService::deviceCommandPayload(app::MacAddress(QStringLiteral("a/b")), app::DeviceCommand::LOCK),
-              QByteArray(R"({"MacAddress":"a\/b","Command":3})"));
+    EXPECT_EQ(
+        app::DeviceService::deviceCommandPayload(app::MacAddress(QStringLiteral("a/b")), app::DeviceCommand::LOCK),
+        QByteArray(R"({"MacAddress":"a\/b","Command":3})"));
 }
 
 TEST(PowerCommand, DatagramArrivesAsTheEncodedBytes)

@@ -4,11 +4,11 @@
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/watchconnectivity/PairingRecord.h"
 #include "platform/watchconnectivity/RuntimeDirectory.h"
-#include "support/ProcessLines.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeNameServer.h"
 #include "support/IsolatedChild.h"
+#include "support/ProcessLines.h"
 #include "support/TestNetwork.h"
 #include "support/UdpCapture.h"
 
@@ -556,7 +556,8 @@ TEST_F(WatchSessionManagerTest, UnreadableDatabaseNeverEmptiesTheWatchList)
 TEST(WatchSessionManagerNetwork, SilentHostsSlowNamesAndResolvedAddresses)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("WatchSessionManagerChild.DISABLED_*"));
+    const auto run =
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("WatchSessionManagerChild.DISABLED_*"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 

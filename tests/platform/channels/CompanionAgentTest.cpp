@@ -9,9 +9,11 @@ using platform::channels::CompanionAgent::powerCommandDatagram;
 
 TEST(PowerCommandDatagram, IsTheCompactObjectWithTheMacFirst)
 {
-    EXPECT_EQ(powerCommandDatagram(u"AA:BB:CC:DD:EE:FF", 1), QByteArray(R"({"MacAddress":"AA:BB:CC:DD:EE:FF","Command":1})"));
+    EXPECT_EQ(powerCommandDatagram(u"AA:BB:CC:DD:EE:FF", 1),
+              QByteArray(R"({"MacAddress":"AA:BB:CC:DD:EE:FF","Command":1})"));
     EXPECT_EQ(powerCommandDatagram(u"AA:BB:CC:DD:EE:FF", 1).size(), 46);
-    EXPECT_EQ(powerCommandDatagram(u"aa-bb-cc-dd-ee-ff", 2), QByteArray(R"({"MacAddress":"aa-bb-cc-dd-ee-ff","Command":2})"));
+    EXPECT_EQ(powerCommandDatagram(u"aa-bb-cc-dd-ee-ff", 2),
+              QByteArray(R"({"MacAddress":"aa-bb-cc-dd-ee-ff","Command":2})"));
     EXPECT_EQ(powerCommandDatagram(QString(), 0), QByteArray(R"({"MacAddress":"","Command":0})"));
 }
 

@@ -69,11 +69,7 @@ TEST(WatchProtocol, RequestsSurviveTheWire)
 TEST(WatchProtocol, RequestsWithoutATextActionAreNone)
 {
     const EncodableMap unusable[] = {
-        {},
-        {{"deviceId", 3}},
-        {{"action", 1}},
-        {{"action", EncodableValue()}},
-        {{"action", EncodableList{"wake"}}},
+        {}, {{"deviceId", 3}}, {{"action", 1}}, {{"action", EncodableValue()}}, {{"action", EncodableList{"wake"}}},
     };
     for (const EncodableMap &message : unusable)
         EXPECT_EQ(WatchRequest::parse(message), std::nullopt) << EncodableValue(message).toDebugString().toStdString();
