@@ -6,14 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <system_error>
+
+Q_LOGGING_CATEGORY(lcDatabase, "pelzu.database")
 
 namespace app {
 
@@ -109,28 +113,117 @@ bool sameFile(const QString &a, const QString &b)
     return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error) && !error;
 }
 
-void copyReplacing(const QString &sourcePath, const QString &targetPath)
+// The files SQLite keeps beside a database while it is in use.
+constexpr const char *sideFileSuffixes[] = {"-wal", "-shm", "-journal"};
+
+void removeSideFiles(const QString &path)
 {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        throw DatabaseMoveError(QStringLiteral("cannot read %1: %2").arg(sourcePath, source.errorString()));
-    // Written to a temporary file beside the target and renamed over it, so a
-    // reader never sees half a file and a failed copy leaves the target as it was.
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        throw DatabaseMoveError(QStringLiteral("cannot write %1: %2").arg(targetPath, target.errorString()));
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(buffer.data(), buffer.size());
-        if (read < 0)
-            throw DatabaseMoveError(QStringLiteral("cannot read %1: %2").arg(sourcePath, source.errorString()));
-        if (read == 0)
-            break;
-        if (target.write(buffer.constData(), read) != read)
-            throw DatabaseMoveError(QStringLiteral("cannot write %1: %2").arg(targetPath, target.errorString()));
+    for (const char *suffix : sideFileSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void renameReplacing(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), error);
+    if (error)
+        throw DatabaseMoveError(
+            QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromStdString(error.message())));
+}
+
+// A new empty file beside `path` for a copy to be built in; removed with its
+// side files unless renamed into place.
+class TemporaryCopy
+{
+public:
+    explicit TemporaryCopy(const QString &path)
+    {
+        QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw DatabaseMoveError(QStringLiteral("cannot write beside %1: %2").arg(path, file.errorString()));
+        _path = file.fileName();
     }
-    if (!target.commit())
-        throw DatabaseMoveError(QStringLiteral("cannot write %1: %2").arg(targetPath, target.errorString()));
+    ~TemporaryCopy()
+    {
+        if (_path.isEmpty())
+            return;
+        QFile::remove(_path);
+        removeSideFiles(_path);
+    }
+    TemporaryCopy(const TemporaryCopy &) = delete;
+    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
+
+    const QString &path() const { return _path; }
+
+    void renameTo(const QString &target)
+    {
+        removeSideFiles(_path);
+        renameReplacing(_path, target);
+        _path.clear();
+    }
+
+private:
+    QString _path;
+};
+
+// Why the file is no database of ours, or none when it is one: SQLite must
+// read it, and it must hold the devices table with the columns every version had.
+std::optional<QString> notOurDatabase(sqlite::Database &db)
+{
+    static const QStringList oldColumns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ipAddress"),
+                                           QStringLiteral("macAddress"), QStringLiteral("port")};
+    QStringList columns;
+    for (const sqlite::Row &row : db.query(QStringLiteral("SELECT name FROM pragma_table_info('devices')"))) {
+        if (const auto *name = std::get_if<QString>(&row.at(0)))
+            columns.append(*name);
+    }
+    if (columns.isEmpty())
+        return QStringLiteral("it has no devices table");
+    for (const QString &column : oldColumns) {
+        if (!columns.contains(column, Qt::CaseInsensitive))
+            return QStringLiteral("its devices table has no %1 column").arg(column);
+    }
+    return std::nullopt;
+}
+
+// Copies the database at `source` into the empty file at `target` through
+// SQLite, so what is copied is what was committed.
+void backup(sqlite::Database &source, const QString &target)
+{
+    auto copy = sqlite::Database::open(target, sqlite::Database::OpenMode::Existing);
+    copy.setBusyTimeout(databaseBusyTimeout);
+    source.backupTo(copy);
+}
+
+// Keeps the container's current file as "database.db.replaced" (only the
+// latest) before a moved one takes its place. An empty file, as a reader may
+// have left it, holds nothing to keep.
+void keepReplaced(const QString &targetPath)
+{
+    const QFileInfo target(targetPath);
+    if (!target.exists() || target.size() == 0)
+        return;
+    const QString keptPath = targetPath + QStringLiteral(".replaced");
+    TemporaryCopy kept(keptPath);
+    try {
+        auto current = sqlite::Database::open(targetPath, sqlite::Database::OpenMode::Existing);
+        current.setBusyTimeout(databaseBusyTimeout);
+        backup(current, kept.path());
+    } catch (const sqlite::Error &error) {
+        if (error.primaryCode() != SQLITE_NOTADB && error.primaryCode() != SQLITE_CORRUPT)
+            throw DatabaseMoveError(QStringLiteral("cannot keep a copy of %1: %2").arg(targetPath, error.message()));
+        // Not a database SQLite can read: its bytes are kept as they are.
+        QFile::remove(kept.path());
+        QFile current(targetPath);
+        if (!current.copy(kept.path()))
+            throw DatabaseMoveError(
+                QStringLiteral("cannot keep a copy of %1: %2").arg(targetPath, current.errorString()));
+    }
+    removeSideFiles(keptPath);
+    kept.renameTo(keptPath);
+    qCWarning(lcDatabase).noquote() << "the moved database replaces" << targetPath << "- the replaced one is kept as"
+                                    << keptPath;
 }
 
 void moveOldDatabase()
@@ -149,12 +242,41 @@ void moveOldDatabase()
     // Both folders may be set to one place; deleting the "old" file would then delete the database.
     if (sameFile(oldPath, targetPath))
         return;
+    if (QFileInfo(targetPath).exists() && !QFileInfo(targetPath).isFile())
+        throw DatabaseMoveError(QStringLiteral("%1 is not a file").arg(targetPath));
     const QString targetFolder = QFileInfo(targetPath).absolutePath();
     if (!QDir().mkpath(targetFolder))
         throw DatabaseMoveError(QStringLiteral("cannot create %1").arg(targetFolder));
 
-    copyReplacing(oldPath, targetPath);
+    TemporaryCopy moved(targetPath);
+    {
+        std::optional<sqlite::Database> old;
+        try {
+            // Opening read-write lets SQLite roll back a transaction that was cut short.
+            old.emplace(sqlite::Database::open(oldPath, sqlite::Database::OpenMode::Existing));
+            old->setBusyTimeout(databaseBusyTimeout);
+            if (const auto reason = notOurDatabase(*old)) {
+                // Moving it would wipe the container's database; it stays where it is, untouched.
+                qCWarning(lcDatabase).noquote() << "not moving" << oldPath << "into the container:" << *reason;
+                return;
+            }
+        } catch (const sqlite::Error &error) {
+            qCWarning(lcDatabase).noquote() << "not moving" << oldPath << "into the container:" << error.message();
+            return;
+        }
+        try {
+            backup(*old, moved.path());
+        } catch (const sqlite::Error &error) {
+            throw DatabaseMoveError(QStringLiteral("cannot copy %1: %2").arg(oldPath, error.message()));
+        }
+    }
 
+    keepReplaced(targetPath);
+    // Side files of the replaced database would be replayed into the moved one.
+    removeSideFiles(targetPath);
+    moved.renameTo(targetPath);
+
+    removeSideFiles(oldPath);
     if (QFile::remove(oldPath))
         return;
     // A copy left in place would overwrite the live database at the next start.

@@ -43,10 +43,14 @@ QCoro::Task<std::shared_ptr<sqlite::Database>> database();
 // when neither is known.
 QCoro::Task<QString> getDbPath();
 
-// Moves a database left in the documents folder into the container, replacing
-// what is there. Run once at start-up, before the first open. Throws
-// DatabaseMoveError when the copy fails, or when the old file can neither be
-// deleted nor renamed aside.
+// Moves a database left in the documents folder into the container. Only a
+// file SQLite reads as a database with the devices table is moved, copied
+// through SQLite (so a cut-short transaction is rolled back and rows still in
+// a write-ahead log come along); anything else stays where it is, with a log
+// line. A file it replaces in the container is kept beside it as
+// "database.db.replaced" (the latest only). Run once at start-up, before the
+// first open. Throws DatabaseMoveError when the copy fails, or when the old
+// file can neither be deleted nor renamed aside.
 QCoro::Task<void> migrateDatabase();
 
 // Opens the file at `path` on a connection of its own (creating the file and its

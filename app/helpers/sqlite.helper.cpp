@@ -172,11 +172,11 @@ Database::Database(sqlite3 *connection, QString path)
 {
 }
 
-Database Database::open(const QString &path)
+Database Database::open(const QString &path, OpenMode mode)
 {
     sqlite3 *connection = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
     if (rc != SQLITE_OK) {
         // SQLite hands out a connection even when opening fails; it holds the message.
         const QString message =
@@ -272,6 +272,20 @@ void Database::setUserVersion(int version)
 {
     // PRAGMA takes no bound parameters; the number is formatted here, never taken from text.
     execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void Database::backupTo(Database &target)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(target._connection, "main", _connection, "main");
+    if (!backup)
+        fail(target._connection, sqlite3_extended_errcode(target._connection));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    // Finishing leaves the step's failure, if any, on the target connection.
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        fail(target._connection, stepped);
+    if (finished != SQLITE_OK)
+        fail(target._connection, finished);
 }
 
 Transaction::Transaction(Database &database, Mode mode)

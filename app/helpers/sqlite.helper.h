@@ -94,8 +94,12 @@ private:
 class Database
 {
 public:
-    // Opens the file read-write, creating it when missing.
-    static Database open(const QString &path);
+    enum class OpenMode {
+        Create,  // read-write, creating the file when missing
+        Existing // read-write, failing when the file is missing
+    };
+
+    static Database open(const QString &path, OpenMode mode = OpenMode::Create);
 
     Database(Database &&other) noexcept;
     Database &operator=(Database &&other) noexcept;
@@ -120,6 +124,12 @@ public:
 
     int userVersion();
     void setUserVersion(int version);
+
+    // Copies the whole database into `target` with SQLite's backup interface,
+    // which reads committed pages only (a hot journal is rolled back first and
+    // rows still in a write-ahead log are included) and writes them in one
+    // transaction of `target`.
+    void backupTo(Database &target);
 
     const QString &path() const noexcept { return _path; }
     sqlite3 *handle() const noexcept { return _connection; }

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -128,6 +131,185 @@ TEST_F(DatabaseMoveTest, FailedCopyLeavesBothFilesAsTheyWere)
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     EXPECT_TRUE(QFileInfo(newPath()).isDir());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
+}
+
+// Database files as a process that died mid-work left them: a live connection
+// changes a scratch database, and the files are copied byte for byte while it
+// is still open.
+class LeftOverFiles
+{
+public:
+    explicit LeftOverFiles(const QString &scratch)
+        : _path(scratch + "/database.db")
+    {
+        QDir().mkpath(scratch);
+    }
+
+    Database &db()
+    {
+        if (!_db)
+            _db = std::make_unique<Database>(Database::open(_path));
+        return *_db;
+    }
+
+    // Copies the database and every side file it has right now into `folder`.
+    void copyTo(const QString &folder) const
+    {
+        QDir().mkpath(folder);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString from = _path + suffix;
+            if (QFileInfo::exists(from)) {
+                ASSERT_TRUE(QFile::copy(from, folder + "/database.db" + suffix)) << from.toStdString();
+            }
+        }
+    }
+
+private:
+    QString _path;
+    std::unique_ptr<Database> _db;
+};
+
+const char oldDevicesTable[] =
+    "CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT, ipAddress TEXT, macAddress TEXT, port INTEGER)";
+
+TEST_F(DatabaseMoveTest, RowsStillInTheWriteAheadLogAreMoved)
+{
+    LeftOverFiles files(dir.filePath("scratch"));
+    files.db().execute("PRAGMA journal_mode=WAL");
+    files.db().execute("PRAGMA wal_autocheckpoint=0");
+    files.db().execute(oldDevicesTable);
+    files.db().execute("INSERT INTO devices VALUES (4, 'Old PC', '192.168.1.4', 'AA:BB:CC:DD:EE:04', 9)");
+    files.db().execute("INSERT INTO devices VALUES (5, 'Laptop', '192.168.1.5', 'AA:BB:CC:DD:EE:05', 7)");
+    files.db().setUserVersion(4);
+    files.copyTo(dir.filePath("documents/.database"));
+    ASSERT_GT(QFileInfo(oldPath() + "-wal").size(), 0);
+
+    testsupport::waitForTask(app::migrateDatabase());
+
+    EXPECT_TRUE(folderEntries("documents/.database").empty());
+    EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
+    auto db = Database::open(newPath());
+    EXPECT_EQ(db.userVersion(), 4);
+    EXPECT_EQ(dump(db, "SELECT id, name FROM devices ORDER BY id"),
+              std::vector<std::string>({"4|'Old PC'", "5|'Laptop'"}));
+}
+
+TEST_F(DatabaseMoveTest, AnInterruptedTransactionIsRolledBack)
+{
+    LeftOverFiles files(dir.filePath("scratch"));
+    files.db().execute("PRAGMA journal_mode=DELETE");
+    files.db().execute(oldDevicesTable);
+    files.db().execute("INSERT INTO devices VALUES (4, 'Old PC', '192.168.1.4', 'AA:BB:CC:DD:EE:04', 9)");
+    files.db().setUserVersion(4);
+    QFile committedFile(dir.filePath("scratch/database.db"));
+    ASSERT_TRUE(committedFile.open(QIODevice::ReadOnly));
+    const QByteArray committed = committedFile.readAll();
+    committedFile.close();
+
+    // A tiny page cache makes the open transaction write its pages into the
+    // file before it commits; the journal keeps the pages as they were.
+    files.db().execute("PRAGMA cache_size=1");
+    files.db().execute("BEGIN");
+    files.db().execute("UPDATE devices SET name = 'Uncommitted'");
+    files.db().execute("CREATE TABLE filler(x BLOB)");
+    for (int i = 0; i < 64; ++i)
+        files.db().execute("INSERT INTO filler VALUES (zeroblob(2000))");
+    files.copyTo(dir.filePath("documents/.database"));
+    ASSERT_GT(QFileInfo(oldPath() + "-journal").size(), 0);
+    QFile leftOver(oldPath());
+    ASSERT_TRUE(leftOver.open(QIODevice::ReadOnly));
+    ASSERT_NE(leftOver.readAll(), committed) << "the transaction wrote nothing into the file yet";
+    leftOver.close();
+
+    testsupport::waitForTask(app::migrateDatabase());
+
+    EXPECT_TRUE(folderEntries("documents/.database").empty());
+    EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
+    auto db = Database::open(newPath());
+    EXPECT_EQ(dump(db, "SELECT name FROM devices"), std::vector<std::string>({"'Old PC'"}));
+    EXPECT_EQ(dbtest::tablesOf(db), std::vector<std::string>({"'devices'"}));
+}
+
+TEST_F(DatabaseMoveTest, OnlyADatabaseWithDevicesIsMoved)
+{
+    const QString containerRow = "1|'Current PC'";
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &path)> write;
+    } cases[] = {
+        {"an empty file",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+        {"text",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("Name,IpAddress\r\nnot a database at all\r\n");
+         }},
+        {"a database without devices",
+         [](const QString &path) { dbtest::writeFile(path, {"CREATE TABLE notes(text TEXT)"}, 4); }},
+        {"a devices table missing old columns",
+         [](const QString &path) { dbtest::writeFile(path, {"CREATE TABLE devices(id INTEGER PRIMARY KEY)"}, 4); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir scenario;
+        dbtest::ScopedLocator here(scenario.filePath("container"), scenario.filePath("documents"));
+        const QString oldFile = scenario.filePath("documents/.database/database.db");
+        const QString current = scenario.filePath("container/.database/database.db");
+        QDir().mkpath(scenario.filePath("documents/.database"));
+        QDir().mkpath(scenario.filePath("container/.database"));
+        c.write(oldFile);
+        const QByteArray oldBytes = [&] {
+            QFile file(oldFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }();
+        dbtest::writeFile(
+            current,
+            {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'Current PC')"},
+            13);
+
+        testsupport::waitForTask(app::migrateDatabase());
+
+        auto db = Database::open(current);
+        EXPECT_EQ(dump(db, "SELECT id, name FROM devices"), std::vector<std::string>({containerRow.toStdString()}));
+        EXPECT_FALSE(QFileInfo::exists(current + ".replaced"));
+        // What is not ours to read is left where it was, untouched.
+        QFile file(oldFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), oldBytes);
+    }
+}
+
+TEST_F(DatabaseMoveTest, AReplacedDatabaseIsKeptOnceTheLatest)
+{
+    QDir().mkpath(dir.filePath("container/.database"));
+    dbtest::writeFile(
+        newPath(),
+        {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'First')"}, 13);
+    writeOldDatabase();
+
+    testsupport::waitForTask(app::migrateDatabase());
+
+    EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
+    {
+        auto kept = Database::open(newPath() + ".replaced");
+        EXPECT_EQ(dump(kept, "SELECT name FROM devices"), std::vector<std::string>({"'First'"}));
+        auto moved = Database::open(newPath());
+        EXPECT_EQ(dump(moved, "SELECT name FROM devices"), std::vector<std::string>({"'Old PC'"}));
+        moved.execute("UPDATE devices SET name = 'Second'");
+    }
+
+    // Another old file later: the copy kept is the database it replaced, not the first one.
+    writeOldDatabase();
+    testsupport::waitForTask(app::migrateDatabase());
+
+    EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
+    auto kept = Database::open(newPath() + ".replaced");
+    EXPECT_EQ(dump(kept, "SELECT name FROM devices"), std::vector<std::string>({"'Second'"}));
 }
 
 // Makes a folder append-only for one scope: nothing in it can be deleted or
