@@ -1,8 +1,8 @@
-#include "widgets/animated-value.helper.h"
+#include "platform/ui/AnimatedValue.h"
 
 #include <QVariantAnimation>
 
-namespace app {
+namespace platform::ui {
 
 AnimatedValue::AnimatedValue(qreal initial, QObject *parent)
     : QObject(parent)
@@ -60,4 +60,4 @@ void AnimatedValue::setValue(qreal value)
     Q_EMIT valueChanged(_value);
 }
 
-} // namespace app
+} // namespace platform::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace uitest {
+
+// Drives every running animation under `root` to its end, as if its time had
+// passed; animations started by an ending one are finished too.
+inline void finishAnimations(QObject &root)
+{
+    for (int round = 0; round < 20; ++round) {
+        bool any = false;
+        for (auto *animation : root.findChildren<QVariantAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running) {
+                animation->setCurrentTime(animation->totalDuration());
+                any = true;
+            }
+        }
+        if (!any)
+            return;
+    }
+}
+
+inline int runningAnimations(QObject &root)
+{
+    int count = 0;
+    for (auto *animation : root.findChildren<QVariantAnimation *>())
+        count += animation->state() == QAbstractAnimation::Running;
+    return count;
+}
+
+// Grabs `widget` and keeps the picture under the build folder for a look.
+inline QImage shot(QWidget &widget, const QString &name)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QByteArray dir = qgetenv("PELZU_TEST_BINARY_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots")))
+        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
+    return image;
+}
+
+inline bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// A press, moves in `steps` equal parts `stepMs` apart, and a release. Points
+// are in `frame`'s coordinates and delivered to `target` (which may move under
+// the pointer, as a dragged sheet does), with the event times QTest keeps.
+inline void drag(QWidget *target, QWidget *frame, QPoint from, QPoint to, int steps, int stepMs, bool release = true)
+{
+    auto local = [&](QPoint p) { return target->mapFromGlobal(frame->mapToGlobal(p)); };
+    QTest::mousePress(target, Qt::LeftButton, {}, local(from));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(target, local(from + (to - from) * i / steps), stepMs);
+    if (release)
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local(to), stepMs);
+}
+
+inline void drag(QWidget *widget, QPoint from, QPoint to, int steps, int stepMs, bool release = true)
+{
+    drag(widget, widget, from, to, steps, stepMs, release);
+}
+
+} // namespace uitest
