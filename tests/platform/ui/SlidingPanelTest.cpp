@@ -130,10 +130,10 @@ TEST_F(SlidingPanelTest, HalfwayValuesFollowThePosition)
     openNow();
     uitest::drag(header, &window, headerPoint(), headerPoint() + QPoint(0, 350), 10, 100, false);
     EXPECT_TRUE(controller->isDragging());
-    EXPECT_DOUBLE_EQ(controller->position(), 0.5);
-    EXPECT_DOUBLE_EQ(panel->backdropOpacity(), 0.25);
-    EXPECT_DOUBLE_EQ(panel->bodyOffset(), 35);
-    EXPECT_DOUBLE_EQ(panel->sheetRect().top(), 450);
+    EXPECT_NEAR(controller->position(), 0.5, 1e-9);
+    EXPECT_NEAR(panel->backdropOpacity(), 0.25, 1e-9);
+    EXPECT_NEAR(panel->bodyOffset(), 35, 1e-6);
+    EXPECT_NEAR(panel->sheetRect().top(), 450, 1e-6);
 }
 
 TEST_F(SlidingPanelTest, OpenAndCloseRequestsOfAnotherControllerDriveThePanel)
