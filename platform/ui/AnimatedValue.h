@@ -18,11 +18,20 @@ inline QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
     return curve;
 }
 // Material's standard curve: quick to leave, gentle to arrive.
-inline QEasingCurve fastOutSlowIn() { return cubic(0.4, 0.0, 0.2, 1.0); }
+inline QEasingCurve fastOutSlowIn()
+{
+    return cubic(0.4, 0.0, 0.2, 1.0);
+}
 // Starts at full speed and slows to a stop: a fling that carries on.
-inline QEasingCurve decelerate() { return cubic(0.0, 0.0, 0.2, 1.0); }
+inline QEasingCurve decelerate()
+{
+    return cubic(0.0, 0.0, 0.2, 1.0);
+}
 // The platform's plain ease (0.25, 0.1, 0.25, 1).
-inline QEasingCurve ease() { return cubic(0.25, 0.1, 0.25, 1.0); }
+inline QEasingCurve ease()
+{
+    return cubic(0.25, 0.1, 0.25, 1.0);
+}
 } // namespace curves
 
 // How a visual setter reaches its new value: over the style's duration and

@@ -157,8 +157,7 @@ void SheetShadow::paint(QPainter &painter, const QRectF &sheet, qreal radius, co
                       source(imageW - cornerW, 0, cornerW, cornerH));
     if (midH > 0) {
         // left and right edges, below the corners, beside the sheet only
-        painter.drawImage(QRectF(outer.left(), outer.top() + cornerH, pad, midH), _image,
-                          source(0, cornerH, pad, 1));
+        painter.drawImage(QRectF(outer.left(), outer.top() + cornerH, pad, midH), _image, source(0, cornerH, pad, 1));
         painter.drawImage(QRectF(outer.right() - pad, outer.top() + cornerH, pad, midH), _image,
                           source(imageW - pad, cornerH, pad, 1));
     }

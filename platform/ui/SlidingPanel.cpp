@@ -217,8 +217,8 @@ void SlidingPanel::relayout()
 
     const QRectF sheet = sheetRect();
     const bool showing = sheet.top() < height();
-    const QRect sheetGeometry(int(std::round(sheet.left())), int(std::round(sheet.top())), int(std::round(sheet.width())),
-                              int(std::round(sheet.height())));
+    const QRect sheetGeometry(int(std::round(sheet.left())), int(std::round(sheet.top())),
+                              int(std::round(sheet.width())), int(std::round(sheet.height())));
     if (_sheet->geometry() != sheetGeometry) {
         const bool resized = _sheet->size() != sheetGeometry.size();
         _sheet->setGeometry(sheetGeometry);

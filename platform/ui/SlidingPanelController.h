@@ -66,8 +66,7 @@ public:
     // Forwards the open and close requests of another object (a state
     // holder's controller with openRequested/closeRequested signals) to this
     // panel for as long as both live.
-    template <class Requests>
-    void takeRequestsFrom(Requests *requests)
+    template <class Requests> void takeRequestsFrom(Requests *requests)
     {
         connect(requests, &Requests::openRequested, this, [this] { open(); });
         connect(requests, &Requests::closeRequested, this, [this] { close(); });

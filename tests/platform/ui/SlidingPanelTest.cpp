@@ -1,6 +1,6 @@
 #include "platform/ui/SlidingPanel.h"
-#include "platform/ui/SlidingPanelController.h"
 #include "UiTestSupport.h"
+#include "platform/ui/SlidingPanelController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -158,7 +158,8 @@ struct DragCase
 };
 
 class SlidingPanelDragTest : public SlidingPanelTest, public ::testing::WithParamInterface<DragCase>
-{};
+{
+};
 
 TEST_P(SlidingPanelDragTest, SettlesFullyOpenOrClosed)
 {
@@ -172,23 +173,22 @@ TEST_P(SlidingPanelDragTest, SettlesFullyOpenOrClosed)
     EXPECT_EQ(closed.count(), c.endsOpen ? 0 : 1) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gestures, SlidingPanelDragTest,
-    ::testing::Values(
-        // Slow drags (200 px/s) settle at the nearer end.
-        DragCase{"slow drag a third of the way", 240, 12, 100, true},
-        DragCase{"slow drag past half way", 400, 20, 100, false},
-        // A flick of 60 px at 2000 px/s closes however short it is.
-        DragCase{"quick flick down", 60, 3, 10, false},
-        // A wobble within the drag slop is no drag at all.
-        DragCase{"wobble under the slop", 5, 1, 10, true}),
-    [](const ::testing::TestParamInfo<DragCase> &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Gestures, SlidingPanelDragTest,
+                         ::testing::Values(
+                             // Slow drags (200 px/s) settle at the nearer end.
+                             DragCase{"slow drag a third of the way", 240, 12, 100, true},
+                             DragCase{"slow drag past half way", 400, 20, 100, false},
+                             // A flick of 60 px at 2000 px/s closes however short it is.
+                             DragCase{"quick flick down", 60, 3, 10, false},
+                             // A wobble within the drag slop is no drag at all.
+                             DragCase{"wobble under the slop", 5, 1, 10, true}),
+                         [](const ::testing::TestParamInfo<DragCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST_F(SlidingPanelTest, QuickFlickUpOpensAPanelDraggedNearlyShut)
 {
@@ -243,8 +243,8 @@ TEST_F(SlidingPanelTest, TapOnTheBackdropClosesAndADragOnItDoesNot)
 TEST_F(SlidingPanelTest, WideWindowsCentreTheSheetAtItsMaximumWidth)
 {
     openNow();
-    for (const auto &[width, left, sheetWidth] : {std::tuple{1024, 212, 600}, std::tuple{600, 0, 600},
-                                                  std::tuple{601, 0, 600}, std::tuple{390, 0, 390}}) {
+    for (const auto &[width, left, sheetWidth] :
+         {std::tuple{1024, 212, 600}, std::tuple{600, 0, 600}, std::tuple{601, 0, 600}, std::tuple{390, 0, 390}}) {
         window.resize(width, 800);
         panel->resize(window.size());
         const QRectF sheet = panel->sheetRect();
@@ -268,11 +268,13 @@ TEST_F(SlidingPanelTest, OpenLook)
     const QImage image = uitest::shot(window, QStringLiteral("sliding-panel-open"));
     const int left = 212, top = 100;
     // Backdrop: black at half over the white body.
-    EXPECT_TRUE(uitest::near(image.pixelColor(100, 400), QColor(128, 128, 128), 2)) << image.pixelColor(100, 400).name().toStdString();
+    EXPECT_TRUE(uitest::near(image.pixelColor(100, 400), QColor(128, 128, 128), 2))
+        << image.pixelColor(100, 400).name().toStdString();
     // Content inside the sheet; the sheet's own colour shows at the very edge of a corner curve.
     EXPECT_EQ(image.pixelColor(512, 400), contentColor);
     // The corners are cut: outside the radius-40 curve lies the backdrop (with shadow), not the sheet.
-    for (const QPoint corner : {QPoint(left + 2, top + 2), QPoint(left + 599 - 2, top + 2), QPoint(left + 8, top + 5)}) {
+    for (const QPoint corner :
+         {QPoint(left + 2, top + 2), QPoint(left + 599 - 2, top + 2), QPoint(left + 8, top + 5)}) {
         const QColor c = image.pixelColor(corner);
         EXPECT_LT(c.red(), 128) << corner.x() << "," << corner.y();
         EXPECT_EQ(c.red(), c.blue()) << "grey, not sheet or content, at " << corner.x() << "," << corner.y();
