@@ -3,8 +3,10 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace platform::engine {
 
@@ -80,7 +82,9 @@ public:
             QByteArrayView utf8;
             if (!sized(utf8))
                 return std::nullopt;
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // A leading U+FEFF is part of the text, not a byte-order mark to drop.
+            QStringDecoder decoder(QStringDecoder::Utf8,
+                                   QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             QString text = decoder.decode(utf8);
             if (decoder.hasError())
                 return fail(DecodeError::InvalidText);
@@ -157,6 +161,16 @@ private:
         return true;
     }
 
+    // Room to set aside for `count` elements. A count is bounded by the bytes that remain, but
+    // nested lists and maps all share those same bytes, so reserving each claimed count in full
+    // multiplies one message into gigabytes. Beyond a small start, storage grows with the
+    // elements that actually arrive.
+    static size_t reservable(qsizetype count)
+    {
+        constexpr qsizetype reserveLimit = 256;
+        return static_cast<size_t>(std::min(count, reserveLimit));
+    }
+
     bool sized(QByteArrayView &out)
     {
         qsizetype length = 0;
@@ -175,7 +189,7 @@ private:
         if (!size(count))
             return std::nullopt;
         EncodableList items;
-        items.reserve(static_cast<size_t>(count));
+        items.reserve(reservable(count));
         for (qsizetype i = 0; i < count; ++i) {
             auto item = value(depth + 1);
             if (!item)
@@ -193,7 +207,7 @@ private:
         if (!size(count))
             return std::nullopt;
         std::vector<EncodableMap::Entry> entries;
-        entries.reserve(static_cast<size_t>(count));
+        entries.reserve(reservable(count));
         for (qsizetype i = 0; i < count; ++i) {
             auto key = value(depth + 1);
             if (!key)
@@ -300,7 +314,15 @@ std::optional<EncodableValue> StandardMessageCodec::readValue(QByteArrayView byt
         return std::nullopt;
     }
     Reader reader(bytes, position);
-    auto value = reader.value(0);
+    std::optional<EncodableValue> value;
+    try {
+        value = reader.value(0);
+    } catch (const std::bad_alloc &) {
+        // A message may still hold more values than memory does; the sender must not end us.
+        if (error)
+            *error = DecodeError::TooLarge;
+        return std::nullopt;
+    }
     if (!value) {
         if (error)
             *error = reader.error();

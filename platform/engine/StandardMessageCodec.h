@@ -16,7 +16,7 @@ enum class DecodeError {
     UnknownType,    // a type tag this codec does not know
     InvalidText,    // text that is not valid UTF-8
     TooDeep,        // lists and maps nested deeper than maxDepth
-    TooLarge,       // the message exceeds maxMessageSize, or a size does not fit in 64 bits
+    TooLarge,       // the message exceeds maxMessageSize or memory, or a size does not fit in 64 bits
     DuplicateKey,   // a map holds two equal keys
     TrailingBytes,  // bytes left over after the value
     InvalidEnvelope // an envelope or method call of the wrong shape

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cmath>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform::engine;
 
@@ -35,6 +39,55 @@ EncodableValue sample()
         {"devices", EncodableList{EncodableMap{{"id", 1}}, nullptr, -7}},
         {42, EncodableMap{{EncodableList{1, "x"}, EncodableMap{{2.5, false}}}}},
     };
+}
+
+void appendSize(QByteArray &out, quint64 size)
+{
+    do {
+        out.append(static_cast<char>((size & 0x7f) | (size > 0x7f ? 0x80 : 0)));
+        size >>= 7;
+    } while (size != 0);
+}
+
+// A message of `total` bytes: maps nested to the depth limit, each claiming as many entries as
+// bytes remain, then one key of bytes that fills the rest. Every claim is plausible on its own.
+QByteArray nestedClaims(qsizetype total)
+{
+    QByteArray bytes;
+    for (int depth = 0; depth < StandardMessageCodec::maxDepth; ++depth) {
+        bytes.append('\x08');
+        appendSize(bytes, quint64(total - bytes.size() - 4));
+    }
+    bytes.append('\x06');
+    appendSize(bytes, quint64(total - bytes.size() - 4));
+    bytes.append(total - bytes.size(), '\0');
+    return bytes;
+}
+
+// Address space this process has mapped, in bytes (VmSize).
+rlim_t mappedBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    }
+    return 0;
+}
+
+// Decodes `bytes` with at most `budget` more bytes of address space than the process holds
+// now; exits 0 when decoding ended in an error without ending the process. Runs in a death-test child.
+[[noreturn]] void decodeWithin(const QByteArray &bytes, rlim_t budget)
+{
+    const rlim_t mapped = mappedBytes();
+    const rlimit limit{mapped + budget, mapped + budget};
+    if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(2);
+    DecodeError error{};
+    const bool decoded = StandardMessageCodec::decode(bytes, &error).has_value();
+    ::_exit(decoded ? 3 : 0);
 }
 
 } // namespace
@@ -172,6 +225,41 @@ TEST(StandardMessageCodec, AcceptsNestingUpToTheLimit)
     EXPECT_TRUE(StandardMessageCodec::decode(bytes).has_value());
     EXPECT_FALSE(
         StandardMessageCodec::decode(StandardMessageCodec::encode(nested(StandardMessageCodec::maxDepth + 1))));
+}
+
+TEST(StandardMessageCodec, NestedCountsReserveNoMoreThanTheBytesCanHold)
+{
+    // One frame's worth of bytes; reserving every claimed count in full takes gigabytes.
+    const QByteArray bytes = nestedClaims(1024 * 1024);
+    DecodeError error{};
+    EXPECT_FALSE(StandardMessageCodec::decode(bytes, &error));
+    EXPECT_EQ(error, DecodeError::Truncated);
+    // The entries that do arrive need a few dozen megabytes at most.
+    EXPECT_EXIT(decodeWithin(bytes, 512ull << 20), testing::ExitedWithCode(0), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(StandardMessageCodec, MemoryRunningOutIsADecodeError)
+{
+    // A million nulls in a list take far more memory than their bytes; with too little left,
+    // the allocation failure is a refused message, not an ended process. (The address
+    // sanitizer ends the process on a failed allocation itself, so this runs without it.)
+    QByteArray bytes("\x07");
+    appendSize(bytes, 1 << 20);
+    bytes.append(1 << 20, '\0');
+    EXPECT_EXIT(decodeWithin(bytes, 8ull << 20), testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST(StandardMessageCodec, KeepsALeadingByteOrderMarkInText)
+{
+    const QString withMark = QStringLiteral("\uFEFFa");
+    const QString markOnly(QChar(0xFEFF));
+    EXPECT_EQ(StandardMessageCodec::decode(hex("0503efbbbf")), EncodableValue(markOnly));
+    EXPECT_EQ(StandardMessageCodec::decode(StandardMessageCodec::encode(withMark)), EncodableValue(withMark));
+    // "a" and U+FEFF "a" are two keys, so the encoder's own bytes decode again.
+    const EncodableValue map = EncodableMap{{"a", 1}, {withMark, 2}};
+    EXPECT_EQ(StandardMessageCodec::decode(StandardMessageCodec::encode(map)), map);
 }
 
 TEST(StandardMessageCodec, SurvivesEveryTruncationAndRandomCorruption)
