@@ -13,7 +13,25 @@ namespace app {
 namespace {
 
 constexpr char environmentVariable[] = "PELZU_WEBSITE_URL";
-constexpr char rule[] = "an https address with a host and without query or fragment";
+constexpr char rule[] = "an https address with a host and without user information, query or fragment";
+
+// User information hides the real host from the reader (https://pelzu.app@elsewhere.example/) and would
+// put a secret into every link we open. Looked for in the text itself, as an empty one ("https://@host")
+// leaves no trace in the parsed address.
+bool hasUserInformation(const QString &address)
+{
+    const qsizetype start = address.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return false;
+    const QStringView rest = QStringView(address).sliced(start + 3);
+    qsizetype end = rest.size();
+    for (const QChar c : {u'/', u'?', u'#'}) {
+        const qsizetype at = rest.indexOf(c);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    return rest.first(end).contains(u'@');
+}
 
 } // namespace
 
@@ -24,8 +42,8 @@ bool PelzuWebsiteUrlFactory::isUsable(const QString &address)
             return false;
     }
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && !url.hasQuery() &&
-           !url.hasFragment();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+           !hasUserInformation(address) && !url.hasQuery() && !url.hasFragment();
 }
 
 PelzuWebsiteUrlFactory::Choice PelzuWebsiteUrlFactory::choose(const QString &buildDefault,

@@ -25,7 +25,8 @@ public:
     // (none or empty: not set).
     static Choice choose(const QString &buildDefault, const std::optional<QString> &override);
 
-    // An https address with a host and nothing a caller's "#..." or "?..." would clash with.
+    // An https address with a host, no user information (it would hide the real host), and nothing
+    // a caller's "#..." or "?..." would clash with.
     static bool isUsable(const QString &address);
 };
 

@@ -38,6 +38,12 @@ TEST(PelzuWebsiteUrlFactory, ChoosesBetweenTheBuildAndTheEnvironment)
         {"fragment refused", QStringLiteral("https://pelzu.example/linux#about"), builtIn, true},
         {"query refused", QStringLiteral("https://pelzu.example/linux?a=b"), builtIn, true},
         {"surrounding space refused", QStringLiteral(" https://pelzu.example/linux"), builtIn, true},
+        {"user and password refused", QStringLiteral("https://user:secret@pelzu.example/linux"), builtIn, true},
+        {"user name disguising the host refused", QStringLiteral("https://pelzu.app@evil.example/linux"), builtIn,
+         true},
+        {"empty user information refused", QStringLiteral("https://@pelzu.example/linux"), builtIn, true},
+        {"at sign in the path taken", QStringLiteral("https://pelzu.example/@pelzu"),
+         QStringLiteral("https://pelzu.example/@pelzu"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
