@@ -3,11 +3,13 @@
 #include "platform/posix/SystemError.h"
 #include "platform/posix/UniqueFd.h"
 
+#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QString>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -26,19 +28,48 @@ struct PrivateFolderError
     QString message;
 };
 
-// $XDG_RUNTIME_DIR/pelzu; without XDG_RUNTIME_DIR, Qt's runtime location plus /pelzu. Holds the
-// program's local sockets and the watch's pairing record.
+// $XDG_RUNTIME_DIR/pelzu. Without an absolute XDG_RUNTIME_DIR, a folder of this user's own in
+// the temporary folder (pelzu-<uid>); securePrivateFolder() then makes sure it is ours alone.
+// Holds the program's local sockets and the watch's pairing record.
 inline QString runtimeFolderPath()
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return base + QLatin1String("/pelzu");
+    const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+        return QDir::cleanPath(base) + QLatin1String("/pelzu");
+    return QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/pelzu-%1").arg(::geteuid());
+}
+
+// What makes the open folder `folderFd` unsafe to use, if anything: an entry that another user owns.
+inline std::optional<QString> foreignEntry(int folderFd)
+{
+    const int listFd = ::dup(folderFd);
+    DIR *const list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return QStringLiteral("cannot list folder: ") + systemError(errno);
+    }
+    ::rewinddir(list);
+    std::optional<QString> foreign;
+    while (const dirent *entry = ::readdir(list)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid()) {
+            foreign = QFile::decodeName(entry->d_name) + QStringLiteral(" belongs to another user");
+            break;
+        }
+    }
+    ::closedir(list);
+    return foreign;
 }
 
 // Makes `path` a private folder of this user: creates it with mode 0700 when missing, narrows a
-// wider mode to 0700, and refuses a symbolic link, a non-folder or a folder owned by another
-// user. The parent folder must exist.
+// wider mode to 0700, and refuses a symbolic link, a non-folder, a folder owned by another
+// user, or one that holds anything of another user's (planted while it was open to others:
+// a lock file held by a stranger would pass for a running instance). The parent folder must exist.
 inline std::optional<PrivateFolderError> securePrivateFolder(const QString &path)
 {
     constexpr mode_t privateFolderMode = 0700;
@@ -67,6 +98,8 @@ inline std::optional<PrivateFolderError> securePrivateFolder(const QString &path
         return unsafe(QStringLiteral("folder belongs to another user"));
     if ((st.st_mode & 07777) != privateFolderMode && ::fchmod(folder.get(), privateFolderMode) != 0)
         return unsafe(QStringLiteral("cannot make folder private: ") + systemError(errno));
+    if (const auto foreign = foreignEntry(folder.get()))
+        return unsafe(*foreign);
     return std::nullopt;
 }
 
