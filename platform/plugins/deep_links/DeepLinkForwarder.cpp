@@ -19,11 +19,18 @@ namespace protocol = DeepLinkProtocol;
 
 namespace {
 
-bool fail(QString *error, const QString &reason)
+using Outcome = DeepLinkForwarder::Outcome;
+
+Outcome fail(QString *error, const QString &reason, Outcome outcome = Outcome::Refused)
 {
     if (error)
         *error = reason;
-    return false;
+    return outcome;
+}
+
+Outcome noInstance(QString *error)
+{
+    return fail(error, QStringLiteral("no running instance"), Outcome::NoRunningInstance);
 }
 
 } // namespace
@@ -31,13 +38,21 @@ bool fail(QString *error, const QString &reason)
 bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *error,
                                                  const DeepLinkForwarderOptions &options)
 {
+    return forward(link, error, options) == Outcome::Taken;
+}
+
+DeepLinkForwarder::Outcome DeepLinkForwarder::forward(const QString &link, QString *error,
+                                                      const DeepLinkForwarderOptions &options)
+{
+    if (const auto refusal = protocol::refusalOf(link))
+        return fail(error, *refusal);
     const auto frame = protocol::encode(link);
     if (!frame)
-        return fail(error, link.isEmpty() ? QStringLiteral("empty link") : QStringLiteral("link is too long"));
+        return fail(error, QStringLiteral("link cannot be sent"));
 
     QString folderProblem;
     if (!DeepLinkSocketFolder::isUsable(options.folder, &folderProblem))
-        return fail(error, folderProblem.isEmpty() ? QStringLiteral("no running instance") : folderProblem);
+        return folderProblem.isEmpty() ? noInstance(error) : fail(error, folderProblem);
 
     const QByteArray path = QFile::encodeName(options.folder + QLatin1Char('/') + QLatin1String(protocol::socketName));
     sockaddr_un address{};
@@ -57,7 +72,7 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
 
     if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED)
-            return fail(error, QStringLiteral("no running instance"));
+            return noInstance(error);
         return fail(error, QStringLiteral("connect: ") + posix::systemError(errno));
     }
     if (!posix::peerIsSameUser(socket.get()))
@@ -81,7 +96,7 @@ bool DeepLinkForwarder::forwardToRunningInstance(const QString &link, QString *e
         return fail(error, QStringLiteral("no answer: ") + posix::systemError(errno));
     if (n == 0 || answer != protocol::accepted)
         return fail(error, QStringLiteral("the running instance refused the link"));
-    return true;
+    return Outcome::Taken;
 }
 
 } // namespace platform::plugins

@@ -22,9 +22,17 @@ class DeepLinkForwarder
 public:
     DeepLinkForwarder() = delete;
 
-    // True once a running instance of this user has taken `link`. False when none runs (no socket, or
-    // nobody listens on it), the folder or the peer is not this user's, the link is empty or too long,
-    // or no answer came in time; `error` (when given) then says why.
+    enum class Outcome {
+        Taken,             // a running instance of this user has taken the link
+        NoRunningInstance, // no socket, or nobody listens on it: this start may serve links itself
+        Refused,           // the link, the folder or the peer was refused, or no answer came in time
+    };
+
+    // Hands `link` over; `error` (when given) says why when it was not taken. A link that
+    // DeepLinkProtocol::refusalOf() refuses is Refused before anything is tried.
+    static Outcome forward(const QString &link, QString *error, const DeepLinkForwarderOptions &options = {});
+
+    // True when forward() gives Taken.
     static bool forwardToRunningInstance(const QString &link, QString *error,
                                          const DeepLinkForwarderOptions &options = {});
 };

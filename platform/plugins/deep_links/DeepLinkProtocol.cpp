@@ -3,37 +3,44 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace platform::plugins::DeepLinkProtocol {
+
+std::optional<QString> refusalOf(const QString &link)
+{
+    if (link.isEmpty())
+        return QStringLiteral("empty link");
+    const qsizetype bytes = link.toUtf8().size();
+    if (bytes > maxLinkBytes)
+        return QStringLiteral("link of %1 bytes is too long").arg(bytes);
+    if (!link.startsWith(QLatin1String("pelzu:"), Qt::CaseInsensitive))
+        return QStringLiteral("not a pelzu: link");
+    if (std::any_of(link.cbegin(), link.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return QStringLiteral("link holds a control character");
+    return std::nullopt;
+}
 
 std::optional<QByteArray> encode(const QString &link)
 {
-    const QByteArray text = link.toUtf8();
-    if (text.isEmpty() || text.size() > maxLinkBytes)
+    if (refusalOf(link))
         return std::nullopt;
+    const QByteArray text = link.toUtf8();
     QByteArray frame(headerBytes, Qt::Uninitialized);
     qToBigEndian(quint32(text.size()), frame.data());
     return frame + text;
 }
 
-Parsed parse(QByteArrayView received)
+Decoded decode(QByteArrayView payload)
 {
-    if (received.size() < headerBytes)
-        return NeedMore{};
-    const quint32 length = qFromBigEndian<quint32>(received.data());
-    if (length == 0)
-        return Invalid{QStringLiteral("empty link")};
-    if (length > quint32(maxLinkBytes))
-        return Invalid{QStringLiteral("link of %1 bytes is too long").arg(length)};
-    const qsizetype total = headerBytes + qsizetype(length);
-    if (received.size() < total)
-        return NeedMore{};
-    if (received.size() > total)
-        return Invalid{QStringLiteral("bytes after the link")};
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString link = decoder.decode(received.sliced(headerBytes));
+    // A leading U+FEFF stays part of the text, so it cannot hide in front of an empty link.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString link = decoder.decode(payload);
     if (decoder.hasError())
         return Invalid{QStringLiteral("link is not UTF-8")};
+    if (auto refusal = refusalOf(link))
+        return Invalid{std::move(*refusal)};
     return link;
 }
 

@@ -1,155 +1,88 @@
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 
+#include "platform/localsocket/LocalSocketServer.h"
 #include "platform/plugins/deep_links/DeepLinkProtocol.h"
-#include "platform/posix/PeerCredentials.h"
-#include "platform/posix/SystemError.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTimer>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::plugins {
 
 namespace protocol = DeepLinkProtocol;
+using localsocket::LocalConnection;
+using localsocket::LocalServerError;
+using localsocket::LocalSocketServer;
+
+namespace {
+
+DeepLinkError::Code codeOf(LocalServerError::Code code)
+{
+    switch (code) {
+    case LocalServerError::Code::UnsafeFolder:
+        return DeepLinkError::Code::UnsafeFolder;
+    case LocalServerError::Code::AlreadyServed:
+        return DeepLinkError::Code::AlreadyServed;
+    case LocalServerError::Code::SocketFailed:
+        return DeepLinkError::Code::SocketFailed;
+    }
+    return DeepLinkError::Code::SocketFailed;
+}
+
+} // namespace
 
 DeepLinkServer::DeepLinkServer(DeepLinkServerOptions options, QObject *parent)
     : QObject(parent)
     , _options(std::move(options))
 {
+    LocalSocketServer::Options serverOptions;
+    serverOptions.folder = _options.folder;
+    serverOptions.name = QLatin1String(protocol::serverName);
+    serverOptions.maxConnections = _options.maxConnections;
+    serverOptions.limits.maxFramePayload = protocol::maxLinkBytes;
+    // One frame per connection, whole within the time-out from the moment of connecting.
+    serverOptions.limits.frameTimeout = _options.readTimeout;
+    serverOptions.limits.idleTimeout = _options.readTimeout;
+    serverOptions.limits.maxQueuedOutput = 64;
+    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions), this);
+    connect(_server.get(), &LocalSocketServer::newConnection, this, &DeepLinkServer::serve);
 }
 
-DeepLinkServer::~DeepLinkServer()
-{
-    stop();
-}
+DeepLinkServer::~DeepLinkServer() = default;
 
 QString DeepLinkServer::socketPath() const
 {
-    return _options.folder + QLatin1Char('/') + QLatin1String(protocol::socketName);
+    return _server->socketPath();
 }
 
 bool DeepLinkServer::isListening() const
 {
-    return _server && _server->isListening();
+    return _server->isListening();
 }
 
 std::optional<DeepLinkError> DeepLinkServer::listen()
 {
-    if (isListening())
-        return std::nullopt;
-    if (auto error = DeepLinkSocketFolder::secure(_options.folder))
-        return error;
-
-    // Whoever holds the lock owns the socket path, so a socket file found there without it is stale.
-    const QByteArray lockPath =
-        QFile::encodeName(_options.folder + QLatin1Char('/') + QLatin1String(protocol::lockName));
-    const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        return DeepLinkError{DeepLinkError::Code::SocketFailed,
-                             QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), posix::systemError(errno))};
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const bool taken = errno == EWOULDBLOCK;
-        const QString reason = taken ? QStringLiteral("another instance serves %1").arg(_options.folder)
-                                     : QStringLiteral("%1: %2").arg(QFile::decodeName(lockPath), posix::systemError(errno));
-        ::close(lockFd);
-        return DeepLinkError{taken ? DeepLinkError::Code::AlreadyServed : DeepLinkError::Code::SocketFailed, reason};
-    }
-    _lockFd = lockFd;
-
-    const QString path = socketPath();
-    QLocalServer::removeServer(path);
-    _server = new QLocalServer(this);
-    if (!_server->listen(path)) {
-        const QString reason = QStringLiteral("%1: %2").arg(path, _server->errorString());
-        stop();
-        return DeepLinkError{DeepLinkError::Code::SocketFailed, reason};
-    }
-    // The folder keeps others out already; the socket says the same on its own.
-    ::chmod(QFile::encodeName(path).constData(), 0600);
-    connect(_server, &QLocalServer::newConnection, this, &DeepLinkServer::acceptConnections);
+    if (const auto error = _server->listen())
+        return DeepLinkError{codeOf(error->code), error->reason};
     return std::nullopt;
 }
 
-void DeepLinkServer::stop()
+void DeepLinkServer::serve(LocalConnection *connection)
 {
-    if (_server) {
-        _server->close(); // removes the socket file
-        delete _server;
-        _server = nullptr;
-    }
-    if (_lockFd >= 0) {
-        ::close(_lockFd);
-        _lockFd = -1;
-    }
-}
-
-void DeepLinkServer::acceptConnections()
-{
-    while (QLocalSocket *socket = _server->nextPendingConnection()) {
-        if (!posix::peerIsSameUser(socket->socketDescriptor())) {
-            qWarning() << "deep links: refused a connection from another user";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        serve(socket);
-    }
-}
-
-void DeepLinkServer::serve(QLocalSocket *socket)
-{
-    struct Connection
-    {
-        QByteArray received;
-        bool done = false;
-    };
-    auto connection = std::make_shared<Connection>();
-    auto *timeout = new QTimer(socket);
-    timeout->setSingleShot(true);
-
-    const auto refuse = [socket, connection] {
-        connection->done = true;
-        socket->abort();
-        socket->deleteLater();
-    };
-    connect(timeout, &QTimer::timeout, socket, [refuse] {
-        qWarning() << "deep links: a connection sent no whole link in time";
-        refuse();
-    });
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const auto readFrame = [this, socket, timeout, connection, refuse] {
-        if (connection->done)
-            return;
-        // Never more than one byte past the longest frame: enough to tell that it is too long.
-        const qsizetype room = protocol::headerBytes + protocol::maxLinkBytes + 1 - connection->received.size();
-        connection->received.append(socket->read(room));
-        const auto parsed = protocol::parse(connection->received);
-        if (std::holds_alternative<protocol::NeedMore>(parsed))
-            return;
-        timeout->stop();
-        if (const auto *invalid = std::get_if<protocol::Invalid>(&parsed)) {
+    connect(connection, &LocalConnection::frameReceived, this, [this, connection](const QByteArray &payload) {
+        auto decoded = protocol::decode(payload);
+        if (const auto *invalid = std::get_if<protocol::Invalid>(&decoded)) {
             qWarning() << "deep links: refused a message:" << invalid->reason;
-            refuse();
+            connection->abort();
             return;
         }
-        connection->done = true;
-        const QString link = std::get<QString>(parsed);
-        socket->write(QByteArray(1, protocol::accepted));
-        socket->disconnectFromServer(); // once the answer is written
-        Q_EMIT linkReceived(link);
-    };
-    connect(socket, &QLocalSocket::readyRead, this, readFrame);
-    timeout->start(_options.readTimeout);
-    if (socket->bytesAvailable() > 0) // arrived before we were listening for it
-        QTimer::singleShot(0, socket, readFrame);
+        if (connection->pendingInput() > 0) {
+            qWarning() << "deep links: refused a message: bytes after the link";
+            connection->abort();
+            return;
+        }
+        connection->write(QByteArray(1, protocol::accepted));
+        connection->closeAfterWriting();
+        Q_EMIT linkReceived(std::get<QString>(decoded));
+    });
 }
 
 } // namespace platform::plugins

@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+namespace platform::localsocket {
+class LocalConnection;
+class LocalSocketServer;
+} // namespace platform::localsocket
 
 namespace platform::plugins {
 
@@ -19,11 +22,14 @@ struct DeepLinkServerOptions
     QString folder = DeepLinkSocketFolder::defaultPath();
     // How long a connection may take to send its link.
     std::chrono::milliseconds readTimeout{5000};
+    // Later starts served at once; more are turned away.
+    int maxConnections = 8;
 };
 
 // The running instance's end: takes the links that later starts of the program hand over
 // (DeepLinkForwarder) on a socket in the private runtime folder. Only this user's processes are served,
-// one frame each (DeepLinkProtocol). One instance serves a folder at a time.
+// one frame each (DeepLinkProtocol), and only links that DeepLinkProtocol::refusalOf() lets through. One
+// instance serves a folder at a time.
 class DeepLinkServer final : public QObject
 {
     Q_OBJECT
@@ -44,13 +50,10 @@ Q_SIGNALS:
     void linkReceived(const QString &link);
 
 private:
-    void acceptConnections();
-    void serve(QLocalSocket *socket);
-    void stop();
+    void serve(localsocket::LocalConnection *connection);
 
     DeepLinkServerOptions _options;
-    QLocalServer *_server = nullptr;
-    int _lockFd = -1;
+    std::unique_ptr<localsocket::LocalSocketServer> _server;
 };
 
 } // namespace platform::plugins

@@ -16,16 +16,6 @@ QString DeepLinkSocketFolder::defaultPath()
     return posix::runtimeFolderPath();
 }
 
-std::optional<DeepLinkError> DeepLinkSocketFolder::secure(const QString &path)
-{
-    const auto problem = posix::securePrivateFolder(path);
-    if (!problem)
-        return std::nullopt;
-    const auto code = problem->kind == posix::PrivateFolderError::Kind::CannotCreate ? DeepLinkError::Code::SocketFailed
-                                                                                      : DeepLinkError::Code::UnsafeFolder;
-    return DeepLinkError{code, problem->message};
-}
-
 bool DeepLinkSocketFolder::isUsable(const QString &path, QString *error)
 {
     struct stat st

@@ -9,17 +9,13 @@
 
 namespace platform::plugins {
 
-// The per-user folder that holds the deep-link socket, and the checks on both ends.
+// The per-user folder that holds the deep-link socket, and the sending side's check of it (the serving
+// side's LocalSocketServer secures it).
 class DeepLinkSocketFolder
 {
 public:
-    // $XDG_RUNTIME_DIR/pelzu; without XDG_RUNTIME_DIR, Qt's runtime location plus /pelzu.
+    // $XDG_RUNTIME_DIR/pelzu; without it, a private folder in the temporary folder (posix::runtimeFolderPath).
     static QString defaultPath();
-
-    // The serving side: makes `path` a private folder of this user (created 0700 when missing, a wider
-    // mode narrowed to 0700) and refuses a symbolic link, a non-folder or another user's folder. The
-    // parent folder must exist.
-    static std::optional<DeepLinkError> secure(const QString &path);
 
     // The sending side: whether `path` is an existing folder of this user (not a symbolic link). False
     // without an error when there is no folder at all.

@@ -3,8 +3,10 @@
 #include "platform/plugins/deep_links/DeepLinkProtocol.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
+#include "support/FdCount.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -49,6 +54,41 @@ QByteArray frameOf(quint32 declaredLength, const QByteArray &payload)
     return frame + payload;
 }
 
+// A connected, non-blocking client socket of this process; -1 when it cannot connect.
+int connectTo(const QString &socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Runs the event loop until the server answers or closes `fd`; the answer, or "closed".
+QByteArray answerOn(int fd, std::chrono::milliseconds bound = 5s)
+{
+    QByteArray answer;
+    testsupport::runUntil(
+        [&] {
+            char byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, 0);
+            if (n == 1)
+                answer = QByteArray(1, byte);
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                answer = "closed";
+            return !answer.isEmpty();
+        },
+        bound);
+    return answer;
+}
+
 struct ClientRun
 {
     int exitCode = -1;
@@ -64,9 +104,12 @@ protected:
         folder = _temporary.path() + QStringLiteral("/pelzu");
     }
 
-    std::unique_ptr<DeepLinkServer> startServer()
+    std::unique_ptr<DeepLinkServer> startServer(DeepLinkServerOptions options = {})
     {
-        auto server = std::make_unique<DeepLinkServer>(DeepLinkServerOptions{folder, 300ms});
+        options.folder = folder;
+        if (options.readTimeout == DeepLinkServerOptions{}.readTimeout)
+            options.readTimeout = 300ms;
+        auto server = std::make_unique<DeepLinkServer>(options);
         const auto error = server->listen();
         EXPECT_FALSE(error) << error->reason.toStdString();
         return server;
@@ -239,7 +282,7 @@ TEST_F(DeepLinkServerTest, OnlyWholeFramesOfBoundedSizeAreTaken)
     auto server = startServer();
     QSignalSpy received(server.get(), &DeepLinkServer::linkReceived);
     const QByteArray accepted(1, DeepLinkProtocol::accepted);
-    const QByteArray longest(DeepLinkProtocol::maxLinkBytes, 'a');
+    const QByteArray longest = "pelzu:" + QByteArray(DeepLinkProtocol::maxLinkBytes - 6, 'a');
 
     struct Case
     {
@@ -254,7 +297,12 @@ TEST_F(DeepLinkServerTest, OnlyWholeFramesOfBoundedSizeAreTaken)
         {"empty link", frameOf(0, {}), false},
         {"not UTF-8", frameOf(3, "\xff\xfe\x41"), false},
         {"cut UTF-8 sequence", frameOf(2, "a\xc3"), false},
-        {"bytes after the frame", frameOf(5, "pelzuX"), false},
+        {"bytes after the frame", frameOf(9, "pelzu://aX"), false},
+        {"another scheme", frameOf(31, "https://device/lock?deviceId=12"), false},
+        {"control character", frameOf(32, "pelzu://device/lock?deviceId=12\x01"), false},
+        {"NUL", frameOf(32, QByteArray("pelzu://device/lock?deviceId=12\0", 32)), false},
+        {"byte-order mark alone", frameOf(3, "\xef\xbb\xbf"), false},
+        {"byte-order mark before a link", frameOf(34, "\xef\xbb\xbfpelzu://device/lock?deviceId=12"), false},
     };
     int expectedLinks = 0;
     for (const Case &c : cases) {
@@ -265,12 +313,19 @@ TEST_F(DeepLinkServerTest, OnlyWholeFramesOfBoundedSizeAreTaken)
         EXPECT_EQ(received.size(), expectedLinks);
     }
     EXPECT_EQ(received[0][0].toString(), QString::fromLatin1(longest));
+    QString error;
+
+    // Nor does a link the running instance would refuse.
+    for (const QString &refused : {QStringLiteral("https://device/shutdown?deviceId=1"),
+                                   QStringLiteral("pelzu://device/shutdown?deviceId=1\x7f")}) {
+        EXPECT_EQ(DeepLinkForwarder::forward(refused, &error, {folder, 1s}), DeepLinkForwarder::Outcome::Refused);
+        EXPECT_EQ(received.size(), expectedLinks);
+    }
 
     // A link over the bound does not even leave the later start.
-    QString error;
     EXPECT_FALSE(DeepLinkForwarder::forwardToRunningInstance(QString(DeepLinkProtocol::maxLinkBytes + 1, u'a'), &error,
                                                              {folder, 1s}));
-    EXPECT_EQ(error, QStringLiteral("link is too long"));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("is too long"))) << error.toStdString();
 }
 
 TEST_F(DeepLinkServerTest, ConnectionThatStallsIsClosedAfterTheTimeOut)
@@ -280,6 +335,131 @@ TEST_F(DeepLinkServerTest, ConnectionThatStallsIsClosedAfterTheTimeOut)
     const QByteArray half = frameOf(20, "pelzu://de");
     EXPECT_EQ(exchange(server->socketPath(), half, 3s), QByteArray());
     EXPECT_EQ(received.size(), 0);
+}
+
+TEST_F(DeepLinkServerTest, LockFilePlantedByAnotherUserIsNotTakenForARunningInstance)
+{
+    PELZU_REQUIRE_OR_SKIP(testsupport::isRoot(), "needs root to plant a file of another user");
+    // The folder was open to everyone, and someone else left a lock there and holds it.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/deep-links.lock"));
+    const int planted = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(::fchown(planted, 65534, 65534), 0);
+    ASSERT_EQ(::flock(planted, LOCK_EX | LOCK_NB), 0);
+
+    DeepLinkServer server(DeepLinkServerOptions{folder});
+    const auto error = server.listen();
+    ::close(planted);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, DeepLinkError::Code::UnsafeFolder) << error->reason.toStdString();
+    EXPECT_TRUE(error->reason.contains(QStringLiteral("deep-links.lock belongs to another user")))
+        << error->reason.toStdString();
+}
+
+TEST_F(DeepLinkServerTest, WithoutARuntimeFolderOfTheSessionAPrivateOneIsUsed)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString fallback = DeepLinkSocketFolder::defaultPath();
+    qputenv("XDG_RUNTIME_DIR", "relative/run"); // not absolute: not used either
+    const QString relative = DeepLinkSocketFolder::defaultPath();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmp);
+    if (runtime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+
+    EXPECT_EQ(fallback, temporary.path() + QStringLiteral("/pelzu-%1").arg(::geteuid()));
+    EXPECT_EQ(relative, fallback);
+    {
+        DeepLinkServer server(DeepLinkServerOptions{fallback});
+        ASSERT_FALSE(server.listen());
+        EXPECT_EQ(modeOf(fallback) & 07777, 0700u);
+        QSignalSpy received(&server, &DeepLinkServer::linkReceived);
+        const ClientRun run =
+            runClient({QStringLiteral("forward"), fallback, QStringLiteral("pelzu://device/lock?deviceId=1")});
+        EXPECT_EQ(run.exitCode, 0) << run.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(received.size(), 1);
+    }
+
+    // Someone else's folder of that name is refused, and says so.
+    if (testsupport::isRoot()) {
+        ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+        DeepLinkServer server(DeepLinkServerOptions{fallback});
+        const auto error = server.listen();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, DeepLinkError::Code::UnsafeFolder);
+        EXPECT_TRUE(error->reason.endsWith(QStringLiteral("folder belongs to another user")))
+            << error->reason.toStdString();
+    }
+}
+
+TEST_F(DeepLinkServerTest, PeersOverTheCapAreTurnedAwayAndTheRestServed)
+{
+    DeepLinkServerOptions options;
+    options.readTimeout = 10s;
+    options.maxConnections = 2;
+    auto server = startServer(options);
+    QSignalSpy received(server.get(), &DeepLinkServer::linkReceived);
+
+    // Two peers that connect and say nothing hold the two places.
+    const int holders[] = {connectTo(server->socketPath()), connectTo(server->socketPath())};
+    ASSERT_GE(holders[0], 0);
+    ASSERT_GE(holders[1], 0);
+    testsupport::runFor(100ms);
+    const int extra = connectTo(server->socketPath());
+    ASSERT_GE(extra, 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(answerOn(extra), QByteArray("closed"));
+    EXPECT_LT(clock.elapsed(), 2000) << "turned away at once, not after the read time-out";
+    ::close(extra);
+
+    // A place that frees up is served again.
+    ::close(holders[0]);
+    testsupport::runFor(100ms);
+    EXPECT_EQ(forward(QStringLiteral("pelzu://device/lock?deviceId=1")).exitCode, 0);
+    EXPECT_EQ(received.size(), 1);
+    ::close(holders[1]);
+}
+
+TEST_F(DeepLinkServerTest, AcceptingResumesWhenDescriptorsReturn)
+{
+    auto server = startServer(DeepLinkServerOptions{{}, 10s});
+    QSignalSpy received(server.get(), &DeepLinkServer::linkReceived);
+    const int client = connectTo(server->socketPath());
+    ASSERT_GE(client, 0);
+
+    // Use up every descriptor the process may have, then let the client knock.
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = rlim_t(testsupport::openFileDescriptorCount() + 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(client)) >= 0;)
+        fillers.push_back(fd);
+    const QByteArray frame = DeepLinkProtocol::encode(QStringLiteral("pelzu://device/wake-up?deviceId=4")).value();
+    ASSERT_EQ(::send(client, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL), frame.size());
+    testsupport::runFor(300ms);
+    EXPECT_EQ(received.size(), 0) << "no descriptor to take the peer with";
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+
+    // The waiting peer is served, and so are later ones.
+    EXPECT_EQ(answerOn(client), QByteArray(1, DeepLinkProtocol::accepted));
+    ::close(client);
+    EXPECT_EQ(forward(QStringLiteral("pelzu://device/lock?deviceId=5")).exitCode, 0);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0][0].toString(), QStringLiteral("pelzu://device/wake-up?deviceId=4"));
 }
 
 TEST_F(DeepLinkServerTest, PeerOfAnotherUserIsRefused)
