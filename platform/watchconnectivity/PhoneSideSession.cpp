@@ -1,39 +1,26 @@
 #include "PhoneSideSession.h"
 
-#include "FramedConnection.h"
+#include "FrameReader.h"
 #include "PairingRecord.h"
 #include "RuntimeDirectory.h"
 #include "SessionLog.h"
 
-#include "platform/posix/PeerCredentials.h"
+#include "platform/localsocket/LocalSocketServer.h"
 
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace platform::watchconnectivity {
 
+using localsocket::LocalConnection;
+using localsocket::LocalServerError;
+using localsocket::LocalSocketServer;
+
 namespace {
 
+constexpr auto socketBaseName = "watch-session";
 constexpr auto socketFileName = "watch-session.sock";
-constexpr auto lockFileName = "watch-session.lock";
-constexpr mode_t socketMode = 0600;
-constexpr int listenBacklog = 4;
-
-SessionError setupError(const QString &what)
-{
-    return {SessionErrorCode::SetupFailed, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
-}
+// One watch, and a few newcomers being told that it is there.
+constexpr int maxConnections = 4;
 
 WireMessage failure(qint64 id, SessionErrorCode code, const QString &text)
 {
@@ -45,24 +32,36 @@ WireMessage failure(qint64 id, SessionErrorCode code, const QString &text)
     return message;
 }
 
+enum class SendResult { Sent, TooLarge, Closed };
+
+SendResult send(LocalConnection *connection, const WireMessage &message)
+{
+    if (!connection || !connection->isOpen())
+        return SendResult::Closed;
+    const QByteArray payload = encodeWireMessage(message);
+    if (payload.size() > maxFramePayload)
+        return SendResult::TooLarge;
+    return connection->sendFrame(payload) ? SendResult::Sent : SendResult::Closed;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 
 struct ReplyHandler::State
 {
-    State(FramedConnection *connection, qint64 id)
+    State(LocalConnection *connection, qint64 id)
         : connection(connection)
         , id(id)
     {
     }
     ~State()
     {
-        if (!replied && connection && connection->isOpen())
-            connection->send(failure(id, SessionErrorCode::NoReply, QStringLiteral("the phone did not reply")));
+        if (!replied)
+            send(connection, failure(id, SessionErrorCode::NoReply, QStringLiteral("the phone did not reply")));
     }
 
-    QPointer<FramedConnection> connection;
+    QPointer<LocalConnection> connection;
     qint64 id;
     bool replied = false;
 };
@@ -77,11 +76,11 @@ bool ReplyHandler::operator()(const EncodableMap &reply) const
     if (!_state || _state->replied)
         return false;
     _state->replied = true;
-    FramedConnection *connection = _state->connection;
+    LocalConnection *connection = _state->connection;
     if (!connection || !connection->isOpen())
         return false;
     if (!hasTextKeys(reply)) {
-        connection->send(failure(_state->id, SessionErrorCode::PayloadUnsupported,
+        send(connection, failure(_state->id, SessionErrorCode::PayloadUnsupported,
                                  QStringLiteral("the reply is not a map with text keys")));
         return false;
     }
@@ -89,14 +88,14 @@ bool ReplyHandler::operator()(const EncodableMap &reply) const
     message.kind = WireKind::Reply;
     message.id = _state->id;
     message.body = EncodableValue(reply);
-    switch (connection->send(message)) {
-    case FramedConnection::SendResult::Sent:
+    switch (send(connection, message)) {
+    case SendResult::Sent:
         return true;
-    case FramedConnection::SendResult::TooLarge:
-        connection->send(
-            failure(_state->id, SessionErrorCode::PayloadTooLarge, QStringLiteral("the reply is too large")));
+    case SendResult::TooLarge:
+        send(connection,
+             failure(_state->id, SessionErrorCode::PayloadTooLarge, QStringLiteral("the reply is too large")));
         return false;
-    case FramedConnection::SendResult::Closed:
+    case SendResult::Closed:
         return false;
     }
     return false;
@@ -118,13 +117,21 @@ PhoneSideSession::PhoneSideSession(Options options, QObject *parent)
     : QObject(parent)
     , _runtimeDirectory(std::move(options.runtimeDirectory))
 {
+    LocalSocketServer::Options serverOptions;
+    serverOptions.folder = _runtimeDirectory;
+    serverOptions.name = QLatin1String(socketBaseName);
+    serverOptions.limits = options.limits;
+    serverOptions.limits.maxFramePayload = maxFramePayload;
+    serverOptions.maxConnections = maxConnections;
+    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions), this);
+    connect(_server.get(), &LocalSocketServer::newConnection, this, &PhoneSideSession::accept);
 }
 
 PhoneSideSession::~PhoneSideSession()
 {
     _delegate = nullptr;
-    delete _watch.data();
-    stopListening();
+    _watch = nullptr;
+    _server.reset();
 }
 
 QString PhoneSideSession::socketName()
@@ -134,7 +141,7 @@ QString PhoneSideSession::socketName()
 
 QString PhoneSideSession::socketPath() const
 {
-    return _runtimeDirectory + QLatin1Char('/') + QLatin1String(socketFileName);
+    return _server->socketPath();
 }
 
 bool PhoneSideSession::isPaired() const
@@ -158,12 +165,9 @@ void PhoneSideSession::activate()
         reportActivation(ActivationState::Activated, std::nullopt);
         return;
     }
-    std::optional<SessionError> error = RuntimeDirectory::secure(_runtimeDirectory);
-    if (!error)
-        error = listen();
-    if (error) {
+    if (const std::optional<SessionError> error = listen()) {
         qCWarning(lcWatchSession) << "watch session not activated:" << error->message;
-        reportActivation(ActivationState::NotActivated, error);
+        reportActivation(ActivationState::NotActivated, *error);
         return;
     }
     _state = ActivationState::Activated;
@@ -180,145 +184,57 @@ void PhoneSideSession::reportActivation(ActivationState state, std::optional<Ses
 
 std::optional<SessionError> PhoneSideSession::listen()
 {
-    // The lock says which process serves this folder; whoever holds it may replace a
-    // socket file left behind by a process that died.
-    const QByteArray lockPath = QFile::encodeName(_runtimeDirectory + QLatin1Char('/') + QLatin1String(lockFileName));
-    const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        return setupError(QStringLiteral("cannot open the session lock"));
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lockFd);
+    const std::optional<LocalServerError> error = _server->listen();
+    if (!error)
+        return std::nullopt;
+    if (error->code == LocalServerError::Code::AlreadyServed)
         return SessionError{SessionErrorCode::SetupFailed,
                             QStringLiteral("another process already serves the watch session in ") + _runtimeDirectory};
-    }
-
-    const QByteArray path = QFile::encodeName(socketPath());
-    struct sockaddr_un address
-    {
-    };
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) {
-        ::close(lockFd);
-        return SessionError{SessionErrorCode::SetupFailed, QStringLiteral("socket path too long: ") + socketPath()};
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-
-    struct stat existing
-    {
-    };
-    if (::lstat(path.constData(), &existing) == 0) {
-        if (!S_ISSOCK(existing.st_mode)) {
-            ::close(lockFd);
-            return SessionError{SessionErrorCode::SetupFailed,
-                                QStringLiteral("something other than a socket is at ") + socketPath()};
-        }
-        ::unlink(path.constData());
-    }
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        ::close(lockFd);
-        return setupError(QStringLiteral("cannot create the session socket"));
-    }
-    // The mode is set between bind and listen: nobody can connect before it holds.
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        ::chmod(path.constData(), socketMode) != 0 || ::listen(fd, listenBacklog) != 0) {
-        const SessionError error = setupError(QStringLiteral("cannot listen on ") + socketPath());
-        ::close(fd);
-        ::unlink(path.constData());
-        ::close(lockFd);
-        return error;
-    }
-    struct stat made
-    {
-    };
-    ::stat(path.constData(), &made);
-    _socketDevice = made.st_dev;
-    _socketInode = made.st_ino;
-
-    _server = new QLocalServer(this);
-    if (!_server->listen(qintptr(fd))) {
-        const SessionError error{SessionErrorCode::SetupFailed,
-                                 QStringLiteral("cannot serve the session socket: ") + _server->errorString()};
-        delete _server;
-        _server = nullptr;
-        ::close(fd);
-        ::unlink(path.constData());
-        ::close(lockFd);
-        return error;
-    }
-    _lockFd = lockFd;
-    connect(_server, &QLocalServer::newConnection, this, &PhoneSideSession::acceptConnections);
-    return std::nullopt;
+    return SessionError{SessionErrorCode::SetupFailed, error->reason};
 }
 
-void PhoneSideSession::stopListening()
+void PhoneSideSession::accept(LocalConnection *connection)
 {
-    if (_server) {
-        _server->close();
-        delete _server;
-        _server = nullptr;
-        // Unlink only the file we made: after our lock is gone another process may own the name.
-        const QByteArray path = QFile::encodeName(socketPath());
-        struct stat current
-        {
-        };
-        if (::lstat(path.constData(), &current) == 0 && quint64(current.st_dev) == _socketDevice &&
-            quint64(current.st_ino) == _socketInode)
-            ::unlink(path.constData());
-    }
-    if (_lockFd >= 0) {
-        ::close(_lockFd);
-        _lockFd = -1;
-    }
-}
-
-void PhoneSideSession::acceptConnections()
-{
-    while (QLocalSocket *socket = _server->nextPendingConnection()) {
-        if (!posix::peerIsSameUser(socket->socketDescriptor())) {
-            qCWarning(lcWatchSession) << "refused a watch session connection from another user";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto *connection = new FramedConnection(socket, this);
+    if (_watch) {
+        // A watch that closed cleanly and reconnected at once has its close waiting to be read:
+        // read it now, so the newcomer finds the place free instead of being told "busy".
+        _watch->readNow();
         if (_watch && !_watch->isOpen())
             dropWatch(_watch);
-        if (_watch) {
-            // One watch at a time; the newcomer is told so and may try again later.
-            WireMessage busy;
-            busy.kind = WireKind::Busy;
-            connection->send(busy);
-            connect(connection, &FramedConnection::closed, connection, &QObject::deleteLater);
-            connection->closeAfterWriting();
-            continue;
-        }
-        adopt(connection);
     }
+    if (_watch) {
+        // One watch at a time; the newcomer is told so and may try again later.
+        WireMessage busy;
+        busy.kind = WireKind::Busy;
+        send(connection, busy);
+        connection->closeAfterWriting();
+        return;
+    }
+    adopt(connection);
 }
 
-void PhoneSideSession::adopt(FramedConnection *connection)
+void PhoneSideSession::adopt(LocalConnection *connection)
 {
     _watch = connection;
-    connect(connection, &FramedConnection::received, this,
-            [this, connection](const WireMessage &message) { handle(connection, message); });
-    connect(connection, &FramedConnection::closed, this, [this, connection] { dropWatch(connection); });
+    connect(connection, &LocalConnection::frameReceived, this,
+            [this, connection](const QByteArray &payload) { handle(connection, payload); });
+    connect(connection, &LocalConnection::closed, this, [this, connection] { dropWatch(connection); });
 
     WireMessage welcome;
     welcome.kind = WireKind::Welcome;
     if (_hasApplicationContext)
         welcome.body = EncodableValue(_applicationContext);
-    connection->send(welcome);
+    send(connection, welcome);
 
     if (_delegate)
         _delegate->reachabilityDidChange();
 }
 
-void PhoneSideSession::dropWatch(FramedConnection *connection)
+void PhoneSideSession::dropWatch(LocalConnection *connection)
 {
+    // The server deletes the connection once its close has been reported.
     connection->disconnect(this);
-    connection->deleteLater();
+    connection->abort();
     if (connection != _watch)
         return;
     _watch = nullptr;
@@ -326,21 +242,23 @@ void PhoneSideSession::dropWatch(FramedConnection *connection)
         _delegate->reachabilityDidChange();
 }
 
-void PhoneSideSession::handle(FramedConnection *connection, const WireMessage &message)
+void PhoneSideSession::handle(LocalConnection *connection, const QByteArray &payload)
 {
-    if (message.kind != WireKind::Message) {
+    const std::optional<WireMessage> decoded = decodeWireMessage(payload);
+    if (!decoded || decoded->kind != WireKind::Message) {
         qCWarning(lcWatchSession) << "the watch sent something other than a message; closing its connection";
         connection->abort();
         return;
     }
+    const WireMessage &message = *decoded;
     if (!isTextKeyedMap(message.body)) {
-        connection->send(failure(message.id, SessionErrorCode::MessageRefused,
+        send(connection, failure(message.id, SessionErrorCode::MessageRefused,
                                  QStringLiteral("a message must be a map with text keys")));
         return;
     }
     if (!_delegate) {
-        connection->send(
-            failure(message.id, SessionErrorCode::MessageRefused, QStringLiteral("no one takes messages")));
+        send(connection,
+             failure(message.id, SessionErrorCode::MessageRefused, QStringLiteral("no one takes messages")));
         return;
     }
     ReplyHandler reply(std::make_shared<ReplyHandler::State>(connection, message.id));
@@ -371,7 +289,7 @@ std::optional<SessionError> PhoneSideSession::updateApplicationContext(const Enc
     _applicationContext = context;
     _hasApplicationContext = true;
     if (isReachable())
-        _watch->send(update);
+        send(_watch, update);
     return std::nullopt;
 }
 

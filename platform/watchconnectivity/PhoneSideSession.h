@@ -3,6 +3,8 @@
 #include "SessionTypes.h"
 #include "WireMessage.h"
 
+#include "platform/localsocket/LocalSocketLimits.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,11 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+namespace platform::localsocket {
+class LocalConnection;
+class LocalSocketServer;
+} // namespace platform::localsocket
 
 namespace platform::watchconnectivity {
-
-class FramedConnection;
 
 // Answers one message from the watch. Copies share one answer: the first call of any
 // copy sends it, later calls do nothing. When the last copy goes away unanswered, the
@@ -58,6 +61,7 @@ public:
 // The phone end of the watch session: listens on <runtime folder>/watch-session.sock,
 // serves one watch connection at a time, keeps the latest application context and hands
 // it to the watch on every connect, and passes the watch's messages to the delegate.
+// A watch that stops mid-frame or leaves its replies unread is dropped (Options::limits).
 class PhoneSideSession : public QObject
 {
     Q_OBJECT
@@ -66,6 +70,8 @@ public:
     {
         // Folder of the socket and the pairing record; secured to 0700 on activation.
         QString runtimeDirectory;
+        // What one connection may cost; the frame cap is always maxFramePayload.
+        localsocket::LocalSocketLimits limits = {};
     };
 
     // Uses RuntimeDirectory::defaultPath().
@@ -106,23 +112,18 @@ public:
 private:
     void reportActivation(ActivationState state, std::optional<SessionError> error);
     std::optional<SessionError> listen();
-    void acceptConnections();
-    void adopt(FramedConnection *connection);
-    void dropWatch(FramedConnection *connection);
-    void handle(FramedConnection *connection, const WireMessage &message);
-    void stopListening();
+    void accept(localsocket::LocalConnection *connection);
+    void adopt(localsocket::LocalConnection *connection);
+    void dropWatch(localsocket::LocalConnection *connection);
+    void handle(localsocket::LocalConnection *connection, const QByteArray &payload);
 
     QString _runtimeDirectory;
     PhoneSideSessionDelegate *_delegate = nullptr;
     ActivationState _state = ActivationState::NotActivated;
-    QLocalServer *_server = nullptr;
-    QPointer<FramedConnection> _watch;
+    std::unique_ptr<localsocket::LocalSocketServer> _server;
+    QPointer<localsocket::LocalConnection> _watch;
     EncodableMap _applicationContext;
     bool _hasApplicationContext = false;
-    // Identity of the socket file we made, so we never unlink someone else's.
-    quint64 _socketDevice = 0;
-    quint64 _socketInode = 0;
-    int _lockFd = -1;
 };
 
 } // namespace platform::watchconnectivity

@@ -2,9 +2,9 @@
 #include "platform/watchconnectivity/PairingRecord.h"
 #include "platform/watchconnectivity/PhoneSideSession.h"
 #include "platform/watchconnectivity/WatchSideSession.h"
-#include "support/ProcessLines.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
+#include "support/ProcessLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // Readable QString values in failure messages.
@@ -152,6 +157,93 @@ mode_t modeOf(const QString &path)
     return st.st_mode;
 }
 
+// A watch end in this process on a plain socket, for what a well-behaved peer never does.
+class RawWatch
+{
+public:
+    ~RawWatch() { close(); }
+
+    bool connect(const QString &socketPath)
+    {
+        _fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (_fd < 0 || ::connect(_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            return false;
+        return ::fcntl(_fd, F_SETFL, O_NONBLOCK) == 0;
+    }
+
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+    // The next message from the phone, running the event loop meanwhile; none when the phone
+    // closed or nothing came within `bound`.
+    std::optional<WireMessage> next(std::chrono::milliseconds bound = 5s)
+    {
+        std::optional<WireMessage> message;
+        runUntil(
+            [&] {
+                pump();
+                if (const auto payload = _reader.next())
+                    message = decodeWireMessage(*payload);
+                return message.has_value() || _closed;
+            },
+            bound);
+        return message;
+    }
+
+    // Whether the phone closed the connection within `bound`.
+    bool closedByPhone(std::chrono::milliseconds bound = 5s)
+    {
+        return runUntil(
+            [&] {
+                pump();
+                return _closed;
+            },
+            bound);
+    }
+
+    void close()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+        _fd = -1;
+    }
+
+private:
+    void pump()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                _reader.append(QByteArray(buffer, n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                _closed = true;
+            return;
+        }
+    }
+
+    int _fd = -1;
+    FrameReader _reader;
+    bool _closed = false;
+};
+
+QByteArray messageFrame(qint64 id, const EncodableMap &body)
+{
+    WireMessage message;
+    message.kind = WireKind::Message;
+    message.id = id;
+    message.body = EncodableValue(body);
+    return frame(encodeWireMessage(message));
+}
+
 class WatchSessionTest : public ::testing::Test
 {
 protected:
@@ -162,9 +254,9 @@ protected:
     }
 
     // An activated phone end on `runtime`, its delegate `phone`.
-    std::unique_ptr<PhoneSideSession> startPhone()
+    std::unique_ptr<PhoneSideSession> startPhone(const platform::localsocket::LocalSocketLimits &limits = {})
     {
-        auto session = std::make_unique<PhoneSideSession>(PhoneSideSession::Options{runtime});
+        auto session = std::make_unique<PhoneSideSession>(PhoneSideSession::Options{runtime, limits});
         phone.session = session.get();
         session->setDelegate(&phone);
         const size_t before = phone.activations.size();
@@ -521,6 +613,66 @@ TEST_F(WatchSessionTest, OneWatchAtATime)
     EXPECT_EQ(third.count(QStringLiteral("reachable")), 0);
     first.stop();
     EXPECT_EQ(third.waitFor(QStringLiteral("reachable")), QStringLiteral("reachable 1"));
+}
+
+TEST_F(WatchSessionTest, WatchThatReconnectsAtOnceAfterACleanCloseIsNeverBusy)
+{
+    auto session = startPhone();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        RawWatch watch;
+        ASSERT_TRUE(watch.connect(session->socketPath()));
+        const auto welcome = watch.next();
+        ASSERT_TRUE(welcome);
+        ASSERT_EQ(welcome->kind, WireKind::Welcome);
+        // Closed and connected again before the phone has run its event loop.
+        watch.close();
+        RawWatch again;
+        ASSERT_TRUE(again.connect(session->socketPath()));
+        const auto answer = again.next();
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->kind, WireKind::Welcome) << "told busy by the watch that had just left";
+    }
+}
+
+TEST_F(WatchSessionTest, WatchThatStopsMidFrameIsDropped)
+{
+    platform::localsocket::LocalSocketLimits limits;
+    limits.frameTimeout = 300ms;
+    auto session = startPhone(limits);
+    RawWatch stalled;
+    ASSERT_TRUE(stalled.connect(session->socketPath()));
+    ASSERT_TRUE(stalled.next());
+    ASSERT_TRUE(session->isReachable());
+    // A whole message and then the first bytes of another, and nothing more.
+    ASSERT_TRUE(stalled.send(messageFrame(1, EncodableMap{{EncodableValue("action"), EncodableValue("devices")}}) +
+                             QByteArray("\x00\x00", 2)));
+    EXPECT_TRUE(stalled.closedByPhone(3s)) << "the half frame must not hold the watch's place";
+    EXPECT_FALSE(session->isReachable());
+    EXPECT_EQ(phone.messages.size(), 1u);
+
+    Peer watch;
+    watch.startSession(runtime);
+    EXPECT_EQ(watch.waitFor(QStringLiteral("reachable")), QStringLiteral("reachable 1"));
+}
+
+TEST_F(WatchSessionTest, WatchThatDoesNotReadItsRepliesIsDropped)
+{
+    platform::localsocket::LocalSocketLimits limits;
+    limits.maxQueuedOutput = 256 * 1024;
+    auto session = startPhone(limits);
+    const EncodableMap large{{EncodableValue("blob"), EncodableValue(QByteArray(64 * 1024, 'x'))}};
+    phone.onMessage = [&](const EncodableMap &, const ReplyHandler &reply) { reply(large); };
+
+    RawWatch greedy;
+    ASSERT_TRUE(greedy.connect(session->socketPath()));
+    // Requests whose replies add up to megabytes, none of which is ever read.
+    QByteArray requests;
+    for (int id = 1; id <= 100; ++id)
+        requests += messageFrame(id, EncodableMap{{EncodableValue("action"), EncodableValue("devices")}});
+    ASSERT_TRUE(greedy.send(requests));
+    EXPECT_TRUE(runUntil([&] { return !session->isReachable(); }, 10s)) << "unread replies must not pile up";
+    EXPECT_LT(phone.messages.size(), 100u);
 }
 
 TEST_F(WatchSessionTest, PeerOfAnotherUserIsRefused)
