@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -234,13 +235,37 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const Rep
         replyStatusesOnce(*round);
         return;
     }
-    for (const Device &device : devices) {
-        PingService::ping(device.pingAddress, _timeouts.statusesPing,
-                          [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
+    // Pings of answered requests go first, so a watch that asks faster than they run grows nothing.
+    std::erase_if(_queuedPings, [](const QueuedPing &queued) {
+        const std::shared_ptr<StatusRound> owner = queued.round.lock();
+        return !owner || owner->replied;
+    });
+    for (const Device &device : devices)
+        _queuedPings.push_back({round, device.pingAddress, device.id});
+    // The deadline counts from the request, whether its pings run now or wait their turn.
+    QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
+    startQueuedPings();
+}
+
+void WatchSessionManager::startQueuedPings()
+{
+    while (_pingsInFlight < std::max(_timeouts.maxStatusesPings, 1) && !_queuedPings.empty()) {
+        QueuedPing next = std::move(_queuedPings.front());
+        _queuedPings.pop_front();
+        std::shared_ptr<StatusRound> round = next.round.lock();
+        if (!round || round->replied)
+            continue; // answered already: its result would never be sent
+        ++_pingsInFlight;
+        PingService::ping(next.address, _timeouts.statusesPing,
+                          [self = QPointer<WatchSessionManager>(this), round,
+                           id = next.deviceId](std::optional<double>, std::optional<PingError> error) {
                               recordStatus(*round, id, !error);
+                              if (self) {
+                                  --self->_pingsInFlight;
+                                  self->startQueuedPings();
+                              }
                           });
     }
-    QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
 }
 
 void WatchSessionManager::recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake)

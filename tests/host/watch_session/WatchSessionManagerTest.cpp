@@ -7,6 +7,7 @@
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeNameServer.h"
+#include "support/FdCount.h"
 #include "support/IsolatedChild.h"
 #include "support/ProcessLines.h"
 #include "support/TestNetwork.h"
@@ -614,6 +615,52 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesAreAnsweredAtTheDeadlineAndLat
     ASSERT_TRUE(runUntil([&] { return nameServer.queryCount(slowName) > 0; }));
     runFor(2000ms);
     EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
+}
+
+TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequestMeetsItsDeadline)
+{
+    constexpr int deviceCount = 24;
+    constexpr int requests = 3;
+    QList<Row> rows;
+    for (int i = 0; i < deviceCount; ++i)
+        rows << Row{100 + i, QStringLiteral("Silent %1").arg(i),  silentHost(), nas.macAddress,
+                    9,       network->address(100 + i).toString()};
+    writeDatabase(databasePath, rows);
+    WatchSessionManager::Timeouts timeouts = quickTimeouts(); // pings of 0.3 s, replies at 0.8 s
+    timeouts.maxStatusesPings = 4;
+    startWithWatch(timeouts);
+
+    // Each ping holds a socket while it runs: the descriptors in use show the pings in flight.
+    const int before = testsupport::openFileDescriptorCount();
+    QElapsedTimer clock;
+    clock.start();
+    QStringList tags;
+    for (int i = 0; i < requests; ++i)
+        tags << watch.send(object({{"action", "statuses"}}));
+    int most = before;
+    QList<qint64> answeredAt(requests, -1);
+    ASSERT_TRUE(runUntil([&] {
+        most = std::max(most, testsupport::openFileDescriptorCount());
+        bool all = true;
+        for (int i = 0; i < requests; ++i) {
+            if (answeredAt[i] < 0 && watch.answers(tags[i]) > 0)
+                answeredAt[i] = clock.elapsed();
+            all = all && answeredAt[i] >= 0;
+        }
+        return all;
+    })) << watch.dump();
+    EXPECT_LE(most - before, timeouts.maxStatusesPings + 2) << "pings in flight are bounded over all requests";
+    for (int i = 0; i < requests; ++i) {
+        SCOPED_TRACE(i);
+        // Queued pings do not push a reply past its deadline (plus the peer process's delivery).
+        EXPECT_LE(answeredAt[i], timeouts.statusesReply.count() + 400);
+        const std::optional<EncodableMap> reply = watch.replyTo(tags[i]);
+        ASSERT_TRUE(reply);
+        const EncodableMap &found = reply->value(u"statuses").toMap();
+        EXPECT_GT(found.size(), 0) << "some pings ran";
+        for (const auto &[id, awake] : found)
+            EXPECT_EQ(awake, EncodableValue(false)) << id.toString().toStdString();
+    }
 }
 
 TEST_F(WatchSessionManagerChild, DISABLED_WakeAndCommandsResolveHostNames)
