@@ -49,9 +49,18 @@ int main(int argc, char *argv[])
     const QString argument = QApplication::arguments().value(1);
     const std::optional<QString> link = argument.isEmpty() ? std::nullopt : std::optional<QString>(argument);
     if (link) {
+        using platform::plugins::DeepLinkForwarder;
         QString why;
-        if (platform::plugins::DeepLinkForwarder::forwardToRunningInstance(*link, &why))
+        switch (DeepLinkForwarder::forward(*link, &why)) {
+        case DeepLinkForwarder::Outcome::Taken:
             return 0;
+        case DeepLinkForwarder::Outcome::NoRunningInstance:
+            break;
+        case DeepLinkForwarder::Outcome::Refused:
+            // Neither handed over nor acted on here: a link refused once is refused everywhere.
+            std::fprintf(stderr, "Pelzu: the link was not opened: %s\n", qPrintable(why));
+            return 2;
+        }
     }
     auto deepLinks = std::make_shared<platform::plugins::LinuxDeepLinks>(link);
     platform::plugins::DeepLinks::setInstance(deepLinks); // published by the plugin registrant
@@ -59,8 +68,7 @@ int main(int argc, char *argv[])
     QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::linkReceived, &deepLinkServer,
                      [deepLinks](const QString &later) { deepLinks->deliver(later); });
     if (const auto error = deepLinkServer.listen())
-        std::fprintf(stderr, "Pelzu: links opened later will not reach this instance: %s\n",
-                     qPrintable(error->reason));
+        std::fprintf(stderr, "Pelzu: links opened later will not reach this instance: %s\n", qPrintable(error->reason));
 
     host::AppDelegate delegate(services());
     // App keeps using the engine until the event loop ends.

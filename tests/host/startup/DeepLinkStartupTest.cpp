@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::copy(QStringLiteral(PELZU_EXECUTABLE), _folder.filePath(QStringLiteral("Pelzu"))));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PELZU_DEEP_LINK_TEST_APP),
-                                _folder.filePath(QStringLiteral("libApp.so"))));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(PELZU_DEEP_LINK_TEST_APP), _folder.filePath(QStringLiteral("libApp.so"))));
         ASSERT_TRUE(QDir(_runtime.path()).mkpath(QStringLiteral("pelzu")));
         ASSERT_EQ(::chmod(QFile::encodeName(socketFolder()).constData(), 0700), 0);
     }
@@ -92,6 +92,19 @@ protected:
         EXPECT_EQ(running->output, QStringLiteral("initial: ") + link + u'\n');
     }
 
+    // A start with `link` refuses it: says why on stderr and ends non-zero, without running App.
+    void expectRefused(const QString &link, const QString &reason)
+    {
+        Start &later = start(link);
+        ASSERT_TRUE(testsupport::runUntil([&] { return later.ended(); }, 30s)) << describe(later);
+        EXPECT_EQ(later.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later.process.exitCode(), 2) << describe(later);
+        later.output += QString::fromUtf8(later.process.readAllStandardOutput());
+        EXPECT_TRUE(later.output.isEmpty()) << "App must not run: " << describe(later);
+        const QString errors = QString::fromUtf8(later.process.readAllStandardError());
+        EXPECT_TRUE(errors.contains(reason)) << errors.toStdString();
+    }
+
     // A second start with `link` hands it over and ends at once, without running App.
     void expectHandedOver(Start &running, const QString &link)
     {
@@ -122,8 +135,8 @@ TEST_F(PelzuDeepLinks, SecondStartHandsItsLinkToTheRunningOne)
     // The running one keeps serving: a third start is handed over too, each link once.
     const QString thirdLink = QStringLiteral("pelzu://device/wake-up?deviceId=3");
     ASSERT_NO_FATAL_FAILURE(expectHandedOver(*running, thirdLink));
-    EXPECT_EQ(running->output, QStringLiteral("initial: ") + firstLink + u'\n' + QStringLiteral("link: ") +
-                                   secondLink + u'\n' + QStringLiteral("link: ") + thirdLink + u'\n');
+    EXPECT_EQ(running->output, QStringLiteral("initial: ") + firstLink + u'\n' + QStringLiteral("link: ") + secondLink +
+                                   u'\n' + QStringLiteral("link: ") + thirdLink + u'\n');
 }
 
 TEST_F(PelzuDeepLinks, StartWithALinkWhereNoneRunsBecomesTheRunningOne)
@@ -138,6 +151,42 @@ TEST_F(PelzuDeepLinks, StartWithALinkWhereNoneRunsBecomesTheRunningOne)
     Start *running = nullptr;
     ASSERT_NO_FATAL_FAILURE(startRunningInstance(firstLink, running));
     ASSERT_NO_FATAL_FAILURE(expectHandedOver(*running, secondLink));
+}
+
+TEST_F(PelzuDeepLinks, RefusedLinksAreNeitherHandedOverNorActedOn)
+{
+    struct Case
+    {
+        const char *name;
+        QString link;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"another scheme", QStringLiteral("https://device/shutdown?deviceId=1"), QStringLiteral("not a pelzu: link")},
+        {"scheme in the middle", QStringLiteral("x-pelzu://device/shutdown?deviceId=1"),
+         QStringLiteral("not a pelzu: link")},
+        {"control character", QStringLiteral("pelzu://device/shutdown?deviceId=1\x01"),
+         QStringLiteral("control character")},
+        {"tab", QStringLiteral("pelzu://device/shutdown?deviceId=1\t2"), QStringLiteral("control character")},
+        {"too long", QStringLiteral("pelzu://device/select?deviceId=") + QString(5000, u'1'),
+         QStringLiteral("too long")},
+    };
+    // Where none runs: the start does not become one for a link it cannot take.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(expectRefused(c.link, c.reason));
+    }
+
+    Start *running = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startRunningInstance(firstLink, running));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(expectRefused(c.link, c.reason));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectHandedOver(*running, secondLink));
+    EXPECT_EQ(running->output,
+              QStringLiteral("initial: ") + firstLink + u'\n' + QStringLiteral("link: ") + secondLink + u'\n')
+        << "the refused links never reached the running one";
 }
 
 } // namespace
