@@ -260,10 +260,14 @@ void WatchSessionManager::startQueuedPings()
                           [self = QPointer<WatchSessionManager>(this), round,
                            id = next.deviceId](std::optional<double>, std::optional<PingError> error) {
                               recordStatus(*round, id, !error);
-                              if (self) {
-                                  --self->_pingsInFlight;
-                                  self->startQueuedPings();
-                              }
+                              if (!self)
+                                  return;
+                              --self->_pingsInFlight;
+                              // From the event loop: the ping that ended lets go of its socket first.
+                              QTimer::singleShot(0, self, [self] {
+                                  if (self)
+                                      self->startQueuedPings();
+                              });
                           });
     }
 }

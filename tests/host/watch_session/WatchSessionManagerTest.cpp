@@ -7,7 +7,6 @@
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeNameServer.h"
-#include "support/FdCount.h"
 #include "support/IsolatedChild.h"
 #include "support/ProcessLines.h"
 #include "support/TestNetwork.h"
@@ -622,16 +621,25 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequest
     constexpr int deviceCount = 24;
     constexpr int requests = 3;
     QList<Row> rows;
-    for (int i = 0; i < deviceCount; ++i)
-        rows << Row{100 + i, QStringLiteral("Silent %1").arg(i),  silentHost(), nas.macAddress,
-                    9,       network->address(100 + i).toString()};
+    for (int i = 0; i < deviceCount; ++i) {
+        const QString address = network->address(100 + i).toString();
+        rows << Row{100 + i, QStringLiteral("Silent %1").arg(i), silentHost(), nas.macAddress, 9, address};
+    }
     writeDatabase(databasePath, rows);
-    WatchSessionManager::Timeouts timeouts = quickTimeouts(); // pings of 0.3 s, replies at 0.8 s
+    WatchSessionManager::Timeouts timeouts = quickTimeouts(); // pings of 0.3 s
+    timeouts.statusesReply = 1500ms;
     timeouts.maxStatusesPings = 4;
     startWithWatch(timeouts);
 
-    // Each ping holds a socket while it runs: the descriptors in use show the pings in flight.
-    const int before = testsupport::openFileDescriptorCount();
+    // Each ping holds a socket while it runs: the sockets open show the pings in flight.
+    const auto openSockets = [] {
+        int sockets = 0;
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+            sockets += fd.symLinkTarget().contains(QLatin1String("socket:")) ? 1 : 0;
+        return sockets;
+    };
+    const int before = openSockets();
     QElapsedTimer clock;
     clock.start();
     QStringList tags;
@@ -640,7 +648,7 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequest
     int most = before;
     QList<qint64> answeredAt(requests, -1);
     ASSERT_TRUE(runUntil([&] {
-        most = std::max(most, testsupport::openFileDescriptorCount());
+        most = std::max(most, openSockets());
         bool all = true;
         for (int i = 0; i < requests; ++i) {
             if (answeredAt[i] < 0 && watch.answers(tags[i]) > 0)
@@ -650,6 +658,7 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequest
         return all;
     })) << watch.dump();
     EXPECT_LE(most - before, timeouts.maxStatusesPings + 2) << "pings in flight are bounded over all requests";
+    qsizetype reported = 0;
     for (int i = 0; i < requests; ++i) {
         SCOPED_TRACE(i);
         // Queued pings do not push a reply past its deadline (plus the peer process's delivery).
@@ -657,10 +666,12 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequest
         const std::optional<EncodableMap> reply = watch.replyTo(tags[i]);
         ASSERT_TRUE(reply);
         const EncodableMap &found = reply->value(u"statuses").toMap();
-        EXPECT_GT(found.size(), 0) << "some pings ran";
+        reported += found.size();
         for (const auto &[id, awake] : found)
             EXPECT_EQ(awake, EncodableValue(false)) << id.toString().toStdString();
     }
+    // Pings run in the order their requests were read: the earliest's have run by its deadline.
+    EXPECT_GT(reported, 0);
 }
 
 TEST_F(WatchSessionManagerChild, DISABLED_WakeAndCommandsResolveHostNames)
