@@ -666,6 +666,8 @@ TEST_F(WatchSessionTest, WatchThatDoesNotReadItsRepliesIsDropped)
 
     RawWatch greedy;
     ASSERT_TRUE(greedy.connect(session->socketPath()));
+    ASSERT_TRUE(greedy.next()); // the welcome, the last thing it reads
+    ASSERT_TRUE(session->isReachable());
     // Requests whose replies add up to megabytes, none of which is ever read.
     QByteArray requests;
     for (int id = 1; id <= 100; ++id)
