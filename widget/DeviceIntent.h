@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/widgetkit/AppIntent.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace widget {
+
+// An intent that acts on one stored device, named by its row id. Every run
+// reads the device afresh, so an edited address, MAC or port is used at once.
+class DeviceIntent : public platform::widgetkit::AppIntent
+{
+public:
+    // The id starts empty: a run then does nothing.
+    DeviceIntent();
+    explicit DeviceIntent(qint64 deviceId);
+    explicit DeviceIntent(std::optional<qint64> deviceId);
+
+    const platform::widgetkit::IntentParameter<qint64> &deviceId() const { return _deviceId; }
+
+private:
+    platform::widgetkit::IntentParameter<qint64> _deviceId;
+};
+
+} // namespace widget
