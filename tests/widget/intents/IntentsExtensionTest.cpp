@@ -1,0 +1,201 @@
+#include "widget/intents/IntentHandler.h"
+#include "widget/intents/IntentsExtensionProtocol.h"
+
+#include "../core/WidgetStore.h"
+
+#include <QCborStreamReader>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace widget::intents;
+using platform::intents::IntentError;
+
+namespace {
+
+QList<std::pair<QString, QString>> itemsOf(const DeviceOptions &options)
+{
+    QList<std::pair<QString, QString>> items;
+    for (const auto &item : options.allItems())
+        items.append({item.identifier().value_or(QStringLiteral("<none>")), item.displayString()});
+    return items;
+}
+
+void makeUnreadable(const widgettest::WidgetStore &store)
+{
+    QFile file(store.databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+}
+
+class Handler : public ::testing::Test
+{
+protected:
+    DeviceOptions ask()
+    {
+        std::optional<DeviceOptions> options;
+        bool errored = true;
+        int calls = 0;
+        handler.provideDeviceOptionsCollectionForPelzuWidgetConfiguration(
+            PelzuWidgetConfigurationIntent(), [&](auto collection, auto error) {
+                ++calls;
+                options = collection;
+                errored = error.has_value();
+            });
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(errored);
+        return options.value_or(DeviceOptions(QList<WidgetConfigurationDevice>()));
+    }
+
+    widgettest::WidgetStore store;
+    IntentHandler handler;
+};
+
+TEST_F(Handler, OffersEveryDeviceByDecimalIdAndNameInStorageOrderInOneUntitledSection)
+{
+    store.addDevice(17, "NAS", "10.0.0.17", "AA:BB:CC:DD:EE:17", 9, "10.0.0.17");
+    store.addDevice(3, "Desk", "10.0.0.3", "AA:BB:CC:DD:EE:03", 9, "10.0.0.3");
+    const DeviceOptions options = ask();
+    ASSERT_EQ(options.sections().size(), 1);
+    EXPECT_FALSE(options.sections()[0].title);
+    EXPECT_EQ(itemsOf(options), (QList<std::pair<QString, QString>>{{"3", "Desk"}, {"17", "NAS"}}));
+    EXPECT_FALSE(options.allItems()[0].pronunciationHint());
+}
+
+TEST_F(Handler, EmptyOrUnreadableStoreGivesAnEmptyCollectionAndNoError)
+{
+    EXPECT_TRUE(ask().allItems().isEmpty());
+    store.addDevice(1, "PC", "10.0.0.1", "AA:BB:CC:DD:EE:01", 9, "10.0.0.1");
+    makeUnreadable(store);
+    const DeviceOptions options = ask();
+    EXPECT_EQ(options.sections().size(), 1);
+    EXPECT_TRUE(options.allItems().isEmpty());
+}
+
+TEST(IntentTypes, ResponseCodesAndResolutionResults)
+{
+    using Code = PelzuWidgetConfigurationIntentResponseCode;
+    for (qint64 raw : {7, -1, 100})
+        EXPECT_FALSE(platform::intents::responseCodeFromRawValue<Code>(raw)) << raw;
+    for (qint64 raw = 0; raw <= 6; ++raw)
+        EXPECT_EQ(platform::intents::responseCodeFromRawValue<Code>(raw), std::optional<Code>(Code(raw)));
+    EXPECT_EQ(PelzuWidgetConfigurationIntentResponse().code(), Code::unspecified);
+    const PelzuWidgetConfigurationIntentResponse ready(Code::ready, std::nullopt);
+    EXPECT_EQ(ready.code(), Code::ready);
+
+    const WidgetConfigurationDevice desk(QStringLiteral("3"), QStringLiteral("Desk"));
+    EXPECT_EQ(WidgetConfigurationDeviceResolutionResult::successWithResolvedWidgetConfigurationDevice(desk),
+              WidgetConfigurationDeviceResolutionResult::successWithResolvedWidgetConfigurationDevice(desk));
+    const auto archived = platform::intents::archivedData(desk);
+    EXPECT_EQ(platform::intents::unarchivedObjectOfClass<WidgetConfigurationDevice>(archived), desk);
+}
+
+// PelzuWidgetIntents as the system runs it: requests on its standard input,
+// answers on its standard output.
+class Extension : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELZU_APP_GROUP_DIR"), store.container());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(PELZU_WIDGET_INTENTS), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    ~Extension() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    static QByteArray request(const QString &operation = QString::fromLatin1(OptionsRequest::provideOptionsCollection))
+    {
+        OptionsRequest request;
+        request.operation = operation;
+        return platform::intents::archivedData(request);
+    }
+
+    // Sends one request and reads its one answer.
+    OptionsAnswer exchange(const QByteArray &bytes)
+    {
+        process.write(bytes);
+        QByteArray received;
+        while (true) {
+            QCborStreamReader reader(received);
+            const QCborValue value = QCborValue::fromCbor(reader);
+            if (reader.lastError() == QCborError::NoError) {
+                QString why;
+                auto answer = decodeAnswer(value, &why);
+                EXPECT_TRUE(answer) << why.toStdString();
+                return answer.value_or(IntentError{});
+            }
+            if (!process.waitForReadyRead(10000)) {
+                ADD_FAILURE() << "no answer; stderr: " << process.readAllStandardError().toStdString();
+                return IntentError{};
+            }
+            received += process.readAllStandardOutput();
+        }
+    }
+
+    static QList<std::pair<QString, QString>> items(const OptionsAnswer &answer)
+    {
+        const auto *options = std::get_if<DeviceOptions>(&answer);
+        EXPECT_TRUE(options) << "an error came back";
+        return options ? itemsOf(*options) : QList<std::pair<QString, QString>>();
+    }
+
+    widgettest::WidgetStore store;
+    QProcess process;
+};
+
+TEST_F(Extension, AnswersEachRequestFromTheDatabaseAsItIsThen)
+{
+    store.addDevice(3, "Desk", "10.0.0.3", "AA:BB:CC:DD:EE:03", 9, "10.0.0.3");
+    store.addDevice(17, "NAS", "10.0.0.17", "AA:BB:CC:DD:EE:17", 9, "10.0.0.17");
+    store.addDevice(5, "Büro ☃", "10.0.0.5", "AA:BB:CC:DD:EE:05", 9, "10.0.0.5");
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(items(exchange(request())),
+              (QList<std::pair<QString, QString>>{{"3", "Desk"}, {"5", "Büro ☃"}, {"17", "NAS"}}));
+    // A device added meanwhile is offered at the next request.
+    store.addDevice(40, "New", "10.0.0.40", "AA:BB:CC:DD:EE:40", 9, "10.0.0.40");
+    EXPECT_EQ(items(exchange(request())).size(), 4);
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST_F(Extension, EmptyAndUnreadableDatabasesGiveEmptyCollections)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(items(exchange(request())).isEmpty());
+    store.addDevice(1, "PC", "10.0.0.1", "AA:BB:CC:DD:EE:01", 9, "10.0.0.1");
+    makeUnreadable(store);
+    EXPECT_TRUE(items(exchange(request())).isEmpty());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST_F(Extension, RequestsItDoesNotServeAreAnsweredWithAnError)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto unknown = exchange(request(QStringLiteral("handle")));
+    ASSERT_TRUE(std::holds_alternative<IntentError>(unknown));
+    EXPECT_EQ(std::get<IntentError>(unknown).code, 2);
+    // An archive of another class is refused, and the next request still served.
+    const auto wrongClass = exchange(platform::intents::archivedData(WidgetConfigurationDevice(std::nullopt, "x")));
+    ASSERT_TRUE(std::holds_alternative<IntentError>(wrongClass));
+    EXPECT_EQ(std::get<IntentError>(wrongClass).code, 1);
+    EXPECT_TRUE(items(exchange(request())).isEmpty());
+    // Bytes that are no CBOR end the session with an error.
+    const auto garbage = exchange(QByteArray("\xff\xff\xff", 3));
+    ASSERT_TRUE(std::holds_alternative<IntentError>(garbage));
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+}
+
+} // namespace

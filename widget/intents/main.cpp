@@ -1,0 +1,21 @@
+#include "widget/intents/IntentsExtension.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+// The system starts this program when it needs the widget configuration
+// intent's device options; it answers each request on standard input.
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("PelzuWidgetIntents"));
+    // Answers own standard output; the device reader's messages go to standard error.
+    std::fflush(stdout);
+    std::FILE *answers = fdopen(dup(STDOUT_FILENO), "wb");
+    if (!answers || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+    widget::intents::IntentHandler handler;
+    return widget::intents::serveIntentsExtension(STDIN_FILENO, answers, handler);
+}
