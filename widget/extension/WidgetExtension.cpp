@@ -1,0 +1,78 @@
+#include "widget/extension/WidgetExtension.h"
+
+#include "host/shared/DBHelper.h"
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/appearance/Appearance.h"
+#include "widget/views/PelzuWidget.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWidgetExtension, "pelzu.widgethost.extension")
+
+namespace widget {
+
+using platform::widgetkit::ColorScheme;
+
+namespace {
+
+ColorScheme schemeOf(platform::plugins::Brightness brightness)
+{
+    switch (brightness) {
+    case platform::plugins::Brightness::Light:
+        return ColorScheme::light;
+    case platform::plugins::Brightness::Dark:
+        return ColorScheme::dark;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QString WidgetExtension::defaultPlacementsPath()
+{
+    const auto container = platform::plugins::AppGroupDirectory::instance()->containerDirectory(
+        QString::fromLatin1(host::DBHelper::appGroupId));
+    if (!container)
+        return {};
+    return QDir(*container).filePath(QStringLiteral("widget-host/placements.json"));
+}
+
+WidgetExtension::WidgetExtension(Options options)
+    : _links(options.pelzuProgram)
+{
+    _host = std::make_unique<platform::widgetkit::WidgetHost>(
+        PelzuWidgetBundle::body(options.timing), platform::widgetkit::PlacementStore(options.placementsPath),
+        [this](const QUrl &url) { _links.open(url); });
+    platform::widgetkit::WidgetHostServer::Options serverOptions;
+    serverOptions.folder = options.socketFolder;
+    _server = std::make_unique<platform::widgetkit::WidgetHostServer>(serverOptions);
+    QObject::connect(_server.get(), &platform::widgetkit::WidgetHostServer::requestReceived, _host.get(),
+                     [host = _host.get()](platform::widgetkit::WidgetHostMessage message) { host->requestReload(message); });
+}
+
+WidgetExtension::~WidgetExtension()
+{
+    // The window shows the host's views: gone before the host.
+    _window.reset();
+    _server.reset();
+    _host.reset();
+}
+
+std::optional<QString> WidgetExtension::start()
+{
+    if (const auto error = _server->listen())
+        return error;
+    if (const auto complaint = _host->restore())
+        qCWarning(lcWidgetExtension).noquote() << *complaint;
+    _window = std::make_unique<platform::widgetkit::WidgetHostWindow>(*_host);
+    const auto appearance = platform::plugins::Appearance::instance();
+    _window->setColorScheme(schemeOf(appearance->brightness()));
+    QObject::connect(appearance.get(), &platform::plugins::Appearance::brightnessChanged, _window.get(),
+                     [window = _window.get()](platform::plugins::Brightness brightness) {
+                         window->setColorScheme(schemeOf(brightness));
+                     });
+    return std::nullopt;
+}
+
+} // namespace widget
