@@ -4,7 +4,7 @@
 #include "host/shared/JsonHelper.h"
 #include "host/shared/PowerCommandData.h"
 #include "host/shared/UdpSocket.h"
-#include "host/shared/WatchSessionManager.h"
+#include "platform/channels/CompanionAgent.h"
 
 namespace widget {
 
@@ -23,7 +23,7 @@ platform::widgetkit::IntentResult PowerCommandIntent::perform() const
     const QByteArray text = host::JsonHelper::encode(host::PowerCommandData{device.macAddress.id, command()});
     if (text.isEmpty())
         return result;
-    (void)host::UdpSocket::send(*address, host::WatchSessionManager::powerCommandPort, text); // a failed send is dropped
+    (void)host::UdpSocket::send(*address, platform::channels::CompanionAgent::port, text); // a failed send is dropped
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "widget/extension/WidgetExtension.h"
 
-#include "host/shared/DBHelper.h"
+#include "platform/channels/DeviceDatabaseFile.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/plugins/appearance/Appearance.h"
 #include "widget/views/PelzuWidget.h"
@@ -32,7 +32,7 @@ ColorScheme schemeOf(platform::plugins::Brightness brightness)
 QString WidgetExtension::defaultPlacementsPath()
 {
     const auto container = platform::plugins::AppGroupDirectory::instance()->containerDirectory(
-        QString::fromLatin1(host::DBHelper::appGroupId));
+        QString(platform::channels::DeviceDatabaseFile::appGroupId));
     if (!container)
         return {};
     return QDir(*container).filePath(QStringLiteral("widget-host/placements.json"));
