@@ -72,7 +72,9 @@ QString attributeText(const unsigned char *payload, std::size_t size)
 struct Link
 {
     NetworkInterface interface;
-    bool up = false;
+    // Up and running: a link without carrier carries nothing, like the
+    // interface a VPN client leaves behind when it dies.
+    bool usable = false;
 };
 
 enum class DumpResult { complete, interrupted, failed };
@@ -159,7 +161,7 @@ std::optional<Link> parseLink(const nlmsghdr &header)
     std::memcpy(&info, NLMSG_DATA(&header), sizeof info);
     Link link;
     link.interface.index = info.ifi_index;
-    link.up = info.ifi_flags & IFF_UP;
+    link.usable = (info.ifi_flags & IFF_UP) && (info.ifi_flags & IFF_RUNNING);
     QString kind;
     const auto *attributes = static_cast<const unsigned char *>(NLMSG_DATA(&header)) + NLMSG_ALIGN(sizeof(ifinfomsg));
     forEachAttribute(attributes, header.nlmsg_len - NLMSG_LENGTH(sizeof(ifinfomsg)),
@@ -232,7 +234,7 @@ std::optional<NetworkPath> readOnce(int fd, unsigned &seq, bool &interrupted, QS
             if (!address)
                 return;
             const auto link = links.find(address->interfaceIndex);
-            if (link != links.end() && link->second.up)
+            if (link != links.end() && link->second.usable)
                 path.addresses.append(*address);
         },
         error);
@@ -241,7 +243,7 @@ std::optional<NetworkPath> readOnce(int fd, unsigned &seq, bool &interrupted, QS
 
     interrupted = linkResult == DumpResult::interrupted || addressResult == DumpResult::interrupted;
     for (const auto &[index, link] : links) {
-        if (link.up)
+        if (link.usable)
             path.availableInterfaces.append(link.interface);
     }
     std::sort(path.addresses.begin(), path.addresses.end(), addressBefore);

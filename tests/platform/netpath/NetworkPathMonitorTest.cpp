@@ -6,8 +6,16 @@
 #include "support/FdCount.h"
 #include "support/TestNetwork.h"
 
+#include <fcntl.h>
+#include <linux/if.h>
 #include <linux/if_arp.h>
+#include <linux/if_tun.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
 
 using namespace std::chrono_literals;
 using platform::netpath::InterfaceType;
@@ -34,6 +42,59 @@ void ip(const QStringList &args)
 {
     QString error;
     ASSERT_TRUE(testsupport::TestNetwork::ip(args, &error)) << error.toStdString();
+}
+
+// A persistent tun or tap device, without the IPv6 link-local address the
+// kernel would add once it has carrier: that would change the path at a time
+// of the kernel's choosing.
+void addTunnel(const char *name, const char *mode)
+{
+    ip({"tuntap", "add", "dev", name, "mode", mode});
+    ip({"link", "set", "dev", name, "addrgenmode", "none"});
+}
+
+// What a VPN client holds: a queue of a tun/tap device. While one is attached
+// the kernel gives the device carrier; when the client dies, its persistent
+// device stays behind, up but without carrier.
+class TunnelClient
+{
+public:
+    TunnelClient(const char *name, const char *mode)
+    {
+        _fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+        if (_fd < 0)
+            return;
+        ifreq request{};
+        std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+        request.ifr_flags = short((std::strcmp(mode, "tap") == 0 ? IFF_TAP : IFF_TUN) | IFF_NO_PI);
+        if (::ioctl(_fd, TUNSETIFF, &request) != 0)
+            close();
+    }
+    ~TunnelClient() { close(); }
+    TunnelClient(const TunnelClient &) = delete;
+    TunnelClient &operator=(const TunnelClient &) = delete;
+
+    bool attached() const { return _fd >= 0; }
+    void close()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+        _fd = -1;
+    }
+
+private:
+    int _fd = -1;
+};
+
+// Carrier reaches the link flags a moment after the client attaches.
+bool tunnelCounted()
+{
+    return testsupport::runUntil(
+        [] {
+            const auto path = platform::netpath::readNetworkPath();
+            return path && path->usesInterfaceType(InterfaceType::other);
+        },
+        5s);
 }
 
 // Records what a monitor reports, as the "pelzu/networkInfo" channel would.
@@ -76,7 +137,7 @@ class TunnelModeTest : public NetworkPathMonitorTest, public ::testing::WithPara
 {
 };
 
-TEST_P(TunnelModeTest, ReportsTunnelUpAndDownAndNothingAfterCancel)
+TEST_P(TunnelModeTest, CountsATunnelOnlyWhileUpWithAClientAttached)
 {
     NetworkPathMonitor monitor;
     Recorder recorder;
@@ -85,18 +146,32 @@ TEST_P(TunnelModeTest, ReportsTunnelUpAndDownAndNothingAfterCancel)
     ASSERT_TRUE(recorder.waitForCount(1));
     EXPECT_EQ(recorder.tunnelInUse, QList<bool>{false});
 
-    // A tunnel that exists but is down is no part of the path.
-    ip({"tuntap", "add", "dev", "pztun0", "mode", GetParam()});
+    // Up without a client: no carrier, so no part of the path.
+    addTunnel("pztun0", GetParam());
     ip({"link", "set", "pztun0", "up"});
+    testsupport::runFor(kQuietPeriod);
+    EXPECT_EQ(recorder.tunnelInUse, QList<bool>{false});
+
+    auto client = std::make_unique<TunnelClient>("pztun0", GetParam());
+    ASSERT_TRUE(client->attached());
     ASSERT_TRUE(recorder.waitForCount(2));
-    ip({"link", "set", "pztun0", "down"});
+    // The client dies and leaves its interface up.
+    client->close();
     ASSERT_TRUE(recorder.waitForCount(3));
     EXPECT_EQ(recorder.tunnelInUse, (QList<bool>{false, true, false}));
+
+    // With a client again, then taken down.
+    client = std::make_unique<TunnelClient>("pztun0", GetParam());
+    ASSERT_TRUE(client->attached());
+    ASSERT_TRUE(recorder.waitForCount(4));
+    ip({"link", "set", "pztun0", "down"});
+    ASSERT_TRUE(recorder.waitForCount(5));
+    EXPECT_EQ(recorder.tunnelInUse, (QList<bool>{false, true, false, true, false}));
 
     monitor.cancel();
     ip({"link", "set", "pztun0", "up"});
     testsupport::runFor(kQuietPeriod);
-    EXPECT_EQ(recorder.paths.size(), 3);
+    EXPECT_EQ(recorder.paths.size(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(TunAndTap, TunnelModeTest, ::testing::Values("tun", "tap"));
@@ -106,8 +181,11 @@ TEST_F(NetworkPathMonitorTest, ChangeKeepingTheAnswerStillReportsOnce)
     NetworkPathMonitor monitor;
     Recorder recorder;
     recorder.attach(monitor);
-    ip({"tuntap", "add", "dev", "pztun0", "mode", "tun"});
+    addTunnel("pztun0", "tun");
     ip({"link", "set", "pztun0", "up"});
+    const TunnelClient client0("pztun0", "tun");
+    ASSERT_TRUE(client0.attached());
+    ASSERT_TRUE(tunnelCounted());
     ASSERT_FALSE(monitor.start());
     ASSERT_TRUE(recorder.waitForCount(1));
     EXPECT_EQ(recorder.tunnelInUse, QList<bool>{true});
@@ -122,7 +200,9 @@ TEST_F(NetworkPathMonitorTest, ChangeKeepingTheAnswerStillReportsOnce)
     EXPECT_EQ(addresses[0].prefixLength, 32);
 
     // A second tunnel coming up changes the path too.
-    ip({"tuntap", "add", "dev", "pztun1", "mode", "tun"});
+    addTunnel("pztun1", "tun");
+    const TunnelClient client1("pztun1", "tun");
+    ASSERT_TRUE(client1.attached());
     ip({"link", "set", "pztun1", "up"});
     ASSERT_TRUE(recorder.waitForCount(3));
     EXPECT_EQ(recorder.tunnelInUse.last(), true);
@@ -169,7 +249,9 @@ TEST_F(NetworkPathMonitorTest, HandlerMayDeleteTheMonitor)
     });
     ASSERT_FALSE(monitor->start());
     ASSERT_TRUE(testsupport::runUntil([&] { return reports == 1; }, 5s));
-    ip({"tuntap", "add", "dev", "pztun0", "mode", "tun"});
+    addTunnel("pztun0", "tun");
+    const TunnelClient client("pztun0", "tun");
+    ASSERT_TRUE(client.attached());
     ip({"link", "set", "pztun0", "up"});
     ASSERT_TRUE(testsupport::runUntil([&] { return reports == 2; }, 5s));
     ip({"link", "set", "pztun0", "down"});
