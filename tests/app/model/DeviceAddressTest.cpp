@@ -6,6 +6,10 @@
 #include "support/FakeHostResolver.h"
 #include "support/WaitForTask.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,6 +111,81 @@ TEST(DomainRegex, MatchesAtTheStartOnly)
     EXPECT_TRUE(app::matchesDomainRegex(QStringLiteral("mypc.local trailing")));
     EXPECT_FALSE(app::matchesDomainRegex(QStringLiteral(" mypc.local")));
     EXPECT_FALSE(app::matchesDomainRegex(QStringLiteral("://mypc.local")));
+}
+
+// Decides exactly as the pattern would, checked against the regular-expression
+// engine on every text of up to six characters over an alphabet with one
+// character of each kind the pattern tells apart, and on random longer ones
+// (short enough for the engine never to give up on them).
+TEST(DomainRegex, DecidesAsThePatternDoes)
+{
+    const QRegularExpression pattern(app::domainRegex);
+    ASSERT_TRUE(pattern.isValid());
+    const auto check = [&](const QString &text) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        ASSERT_EQ(app::matchesDomainRegex(text), match.hasMatch()) << text.toStdString();
+    };
+
+    const QStringList kinds{
+        QStringLiteral("a"),  QStringLiteral("0"),
+        QStringLiteral("-"),  QStringLiteral("."),
+        QStringLiteral(":"),  QStringLiteral("/"),
+        QStringLiteral("\n"), QString::fromUtf8("\xF0\x9F\x98\x80")}; // outside the BMP: one character, two units
+    int matched = 0;
+    QList<QString> level{QString()};
+    for (int length = 1; length <= 6; ++length) {
+        QList<QString> longer;
+        for (const QString &prefix : level) {
+            for (const QString &kind : kinds) {
+                longer << prefix + kind;
+                check(longer.last());
+                matched += app::matchesDomainRegex(longer.last()) ? 1 : 0;
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        level = std::move(longer);
+    }
+    EXPECT_GT(matched, 100) << "the alphabet reaches matching texts too";
+
+    const QString wider = QStringLiteral("aZz09-_.:/ \r\n\t\u00E9\u2028\u0085");
+    QRandomGenerator random(23);
+    for (int i = 0; i < 20000 && !HasFatalFailure(); ++i) {
+        QString text;
+        const int length = random.bounded(1, 17);
+        for (int j = 0; j < length; ++j)
+            text += wider[random.bounded(int(wider.size()))];
+        check(text);
+    }
+    // Malformed UTF-16 is refused, as the engine refuses it.
+    check(QString(QChar(0xD800)) + QStringLiteral("ab.com"));
+    check(QStringLiteral("ab-c.com") + QChar(0xDC00));
+}
+
+// Long texts are decided correctly, where the backtracking engine gives up
+// (and so refuses a valid wake address) after a few dozen characters.
+TEST(DomainRegex, DecidesLongTextsCorrectly)
+{
+    struct Case
+    {
+        QString text;
+        bool matches;
+    };
+    const QString dashes = QString(59, u'-');
+    const Case cases[] = {
+        {QStringLiteral("a") + dashes + QStringLiteral(".com"), true},
+        {QStringLiteral("a") + dashes + QStringLiteral(".c"), false},
+        {QStringLiteral("a") + dashes, false},
+        {QStringLiteral("a") + QString(100000, u'-') + QStringLiteral(".com"), true},
+        {QStringLiteral("a") + QString(100000, u'-') + QStringLiteral("\ncom"), false},
+        {QString(100000, u'-') + QStringLiteral(".a0.com"), true},
+        {QString(100000, u'-') + QStringLiteral("\n"), false},
+        {QString(50000, u'a') + QString(50000, u'.'), true},
+        {QStringLiteral("-.").repeated(50000), false},
+        {QStringLiteral("-.").repeated(50000) + QStringLiteral("a-.de"), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::matchesDomainRegex(c.text), c.matches) << c.text.left(80).toStdString();
 }
 
 // The system resolver answers from the hosts file here; this sends nothing.
