@@ -7,12 +7,11 @@
 
 namespace app {
 
-// Why a MAC text could not be read; message() is one of the two texts below.
+// Why a MAC text could not be read.
 class MacAddressError : public std::runtime_error
 {
 public:
     static inline const QString invalidAddress = QStringLiteral("Invalid MAC address.");
-    static inline const QString invalidHexDigit = QStringLiteral("Invalid hex digit in MAC address.");
 
     explicit MacAddressError(const QString &message);
     const QString &message() const noexcept { return _message; }
@@ -25,7 +24,8 @@ private:
 // one checks nothing, and every text that leaves the system uses `id` as it is.
 struct MacAddress
 {
-    // Matched at the start of the text only: trailing characters are allowed.
+    // Must match the whole text, as the host's magic packet requires: a text
+    // the form accepts can always be woken.
     static inline const QString _macAddressRegExp = QStringLiteral("^([0-9A-Fa-f]{2}[:-]){5}([0-9A-Fa-f]{2})");
 
     QString id;
@@ -35,9 +35,9 @@ struct MacAddress
     {
     }
 
-    // The six numbers of the address, split at ":" and "-", each read as
-    // hexadecimal (white space around a part ignored; a trailing part may hold
-    // more than two digits, so a number can exceed 255). Throws MacAddressError.
+    // The six numbers of the address (two hexadecimal digits each, separated
+    // by ":" or "-"). Throws MacAddressError when the whole text is not such an
+    // address.
     std::array<qint64, 6> bytes() const;
 
     friend bool operator==(const MacAddress &, const MacAddress &) = default;

@@ -104,7 +104,10 @@ TEST(Validators, MacAddress)
                     {"aa-bb-cc-dd-ee-ff", true},
                     {"AA:BB:CC:DD:EE:FF", true},
                     {"AA:BB-CC:DD-EE:FF", true},
-                    {"AA:BB:CC:DD:EE:FF0", true}, // a sixth group with more digits still reads
+                    // The whole text is the address: the host could not wake these.
+                    {"AA:BB:CC:DD:EE:FF0", false},
+                    {"0A:0B:0C:0D:0E:0F1", false},
+                    {"AA:BB:CC:DD:EE:FF ", false},
                     {"AABBCCDDEEFF", false},
                     {"AA:BB:CC:DD:EE:F", false},
                     {"AA:BB:CC:DD:EE", false},
@@ -112,7 +115,6 @@ TEST(Validators, MacAddress)
                     {"AA:BB:CC:DD:EE:FFX", false},
                     {"GG:BB:CC:DD:EE:FF", false},
                     {"", false},
-                    // A tail too long for any integer is refused, not read modulo or crashed on.
                     {"AA:BB:CC:DD:EE:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", false},
                     {"AA:BB:CC:DD:EE:" + QString(100000, u'F'), false},
                 });

@@ -147,6 +147,20 @@ TEST(DeviceStoreTest, RowsThatAreNoDeviceAreSkippedAndKept)
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM devices")).size(), 8u);
 }
 
+// Saved before the form checked the whole text: such a row still loads, with
+// its text unchanged, though the form would no longer accept it.
+TEST(DeviceStoreTest, RowWithAMacTheFormNowRefusesStillLoads)
+{
+    TestStores stores;
+    stores.db().execute(
+        QStringLiteral("INSERT INTO devices VALUES (1, 'Old rules', '10.0.0.1', '0A:0B:0C:0D:0E:0F1', 9, '10.0.0.1', "
+                       "NULL)"));
+    const auto devices = waitForTask(DeviceService::instance().devices());
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0]->macAddress().id, QStringLiteral("0A:0B:0C:0D:0E:0F1"));
+    EXPECT_THROW((void)devices[0]->macAddress().bytes(), app::MacAddressError);
+}
+
 TEST(DeviceStoreTest, OperationsFailWithoutADatabase)
 {
     app::initialiseStores(nullptr);
