@@ -16,13 +16,13 @@ void PingService::ping(const QString &host, double timeout, PingCompletion compl
 
 void PingService::didSendPing()
 {
-    _pingStartTime.start();
+    // Nothing to note: the echo client times each request itself, from just
+    // before it is sent (a time taken here, after sending, reads short).
 }
 
-void PingService::didReceivePingResponse()
+void PingService::didReceivePingResponse(std::chrono::nanoseconds roundTripTime)
 {
-    const double seconds = _pingStartTime.isValid() ? double(_pingStartTime.nsecsElapsed()) / 1e9 : 0.0;
-    finalizePing(seconds, std::nullopt);
+    finalizePing(std::chrono::duration<double>(roundTripTime).count(), std::nullopt);
 }
 
 void PingService::didFailPing(const PingError &error)

@@ -3,7 +3,6 @@
 #include "host/shared/PingError.h"
 #include "host/shared/SimplePingAdapter.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -27,7 +26,7 @@ public:
                      const SimplePingAdapter::Options &options = {});
 
     void didSendPing() override;
-    void didReceivePingResponse() override;
+    void didReceivePingResponse(std::chrono::nanoseconds roundTripTime) override;
     void didFailPing(const PingError &error) override;
 
 private:
@@ -36,9 +35,6 @@ private:
     // `latency` in seconds.
     void finalizePing(std::optional<double> latency, std::optional<PingError> error);
 
-    // When the last request went out, on a monotonic clock: wall-clock steps
-    // must not show up as latency.
-    QElapsedTimer _pingStartTime;
     // The adapter holds this service and this service the adapter: the pair
     // keeps itself alive until finalizePing() lets go of both.
     std::shared_ptr<SimplePingAdapter> _pingAdapter;

@@ -87,14 +87,14 @@ void SimplePingAdapter::simplePingDidSendPacket(platform::icmp::SimplePing &ping
 }
 
 void SimplePingAdapter::simplePingDidReceivePingResponsePacket(platform::icmp::SimplePing &pinger, const QByteArray &,
-                                                               quint16)
+                                                               quint16, std::chrono::nanoseconds roundTripTime)
 {
     if (&pinger != _pinger.get())
         return;
     // The delegate may drop its reference to us; finish this report first.
     const auto self = weak_from_this().lock();
     if (const auto delegate = _delegate)
-        delegate->didReceivePingResponse();
+        delegate->didReceivePingResponse(roundTripTime);
     stop();
 }
 

@@ -17,7 +17,8 @@ class SimplePingAdapterDelegate
 public:
     virtual ~SimplePingAdapterDelegate() = default;
     virtual void didSendPing() = 0;
-    virtual void didReceivePingResponse() = 0;
+    // `roundTripTime`: of the request answered, as the echo client timed it.
+    virtual void didReceivePingResponse(std::chrono::nanoseconds roundTripTime) = 0;
     virtual void didFailPing(const PingError &error) = 0;
 };
 
@@ -63,7 +64,8 @@ public:
     void simplePingDidSendPacket(platform::icmp::SimplePing &pinger, const QByteArray &packet,
                                  quint16 sequenceNumber) override;
     void simplePingDidReceivePingResponsePacket(platform::icmp::SimplePing &pinger, const QByteArray &packet,
-                                                quint16 sequenceNumber) override;
+                                                quint16 sequenceNumber,
+                                                std::chrono::nanoseconds roundTripTime) override;
 
 private:
     void startPinger(const QString &host);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace platform::icmp {
 
@@ -45,6 +47,26 @@ void onlyLetEchoRepliesIn(int socket, int family)
         ICMP6_FILTER_SETPASS(ICMP6_ECHO_REPLY, &filter);
         (void)setsockopt(socket, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
     }
+}
+
+// How long ago the kernel received a datagram, from its receive timestamp.
+// The stamp is wall-clock time, so only the age is used; none when the
+// datagram carries no stamp or the wall clock has stepped back since.
+std::optional<std::chrono::nanoseconds> receivedAgo(msghdr &message)
+{
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        timespec wall{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        const auto age =
+            std::chrono::seconds(wall.tv_sec - stamp.tv_sec) + std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
+        if (age >= std::chrono::nanoseconds::zero())
+            return age;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -160,6 +182,10 @@ bool SimplePing::openSocket(int family, SocketKind kind, SimplePingError *error)
     } else {
         onlyLetEchoRepliesIn(socket, family);
     }
+    // The kernel's receive time keeps the event loop's delay out of a round
+    // trip; without it the time of reading stands in.
+    const int on = 1;
+    (void)setsockopt(socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     _socket = socket;
     _openSocketKind = kind;
     return true;
@@ -174,12 +200,17 @@ void SimplePing::sendPing()
         EchoPacket::request(_requests.ipv6, _requests.identifier, sequenceNumber, _requests.payload);
     _requests.recordSent();
 
+    // Taken before sending: on loopback the reply is often queued before
+    // sendto() has even returned.
+    const auto sentAt = std::chrono::steady_clock::now();
     ssize_t sent;
     do {
         sent = ::sendto(_socket, packet.constData(), std::size_t(packet.size()), 0,
                         reinterpret_cast<const sockaddr *>(&_target.address), _target.length);
     } while (sent < 0 && errno == EINTR);
     const int sendError = errno;
+    if (sent == packet.size())
+        _sentRequests[sequenceNumber % timedRequests] = SentRequest{sequenceNumber, sentAt};
 
     if (!_delegate)
         return;
@@ -190,16 +221,31 @@ void SimplePing::sendPing()
                                                  SimplePingError::fromErrno(sent < 0 ? sendError : EMSGSIZE));
 }
 
+std::optional<std::chrono::steady_clock::time_point> SimplePing::sentTime(quint16 sequenceNumber) const
+{
+    const SentRequest &request = _sentRequests[sequenceNumber % timedRequests];
+    if (request.sequenceNumber != sequenceNumber)
+        return std::nullopt;
+    return request.at;
+}
+
 void SimplePing::readReplies()
 {
     // A delegate may stop or delete this client from inside a call.
     const QPointer<SimplePing> alive(this);
     for (int i = 0; i < maxDatagramsPerWake && alive && _socket >= 0; ++i) {
         char buffer[receiveBufferSize];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
         sockaddr_storage from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t received =
-            ::recvfrom(_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+        iovec data{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(_socket, &message, 0);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
@@ -207,6 +253,8 @@ void SimplePing::readReplies()
             // clears it): nothing to hand on either way.
             return;
         }
+        const auto readAt = std::chrono::steady_clock::now();
+        const std::optional<std::chrono::nanoseconds> age = receivedAgo(message);
         const QByteArray datagram(buffer, qsizetype(received));
         const bool raw = _openSocketKind == SocketKind::Raw;
         std::optional<QByteArrayView> icmp = datagram;
@@ -215,13 +263,21 @@ void SimplePing::readReplies()
         const QHostAddress source(reinterpret_cast<const sockaddr *>(&from));
         const std::optional<quint16> sequenceNumber =
             icmp ? _requests.matchReply(*icmp, source, raw && !_requests.ipv6) : std::nullopt;
+        const auto sentAt = sequenceNumber ? sentTime(*sequenceNumber) : std::nullopt;
 
         if (!_delegate)
             continue;
-        if (sequenceNumber)
-            _delegate->simplePingDidReceivePingResponsePacket(*this, icmp->toByteArray(), *sequenceNumber);
-        else
+        if (sentAt) {
+            // The kernel's receipt when its stamp is credible (after the
+            // send: the wall clock may have stepped forward), else the read.
+            auto receivedAt = readAt;
+            if (age && readAt - *age >= *sentAt)
+                receivedAt = readAt - *age;
+            const std::chrono::nanoseconds roundTrip = receivedAt - *sentAt;
+            _delegate->simplePingDidReceivePingResponsePacket(*this, icmp->toByteArray(), *sequenceNumber, roundTrip);
+        } else {
             _delegate->simplePingDidReceiveUnexpectedPacket(*this, datagram);
+        }
     }
 }
 

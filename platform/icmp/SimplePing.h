@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -29,7 +31,7 @@ enum class SocketKind {
 // An ICMP echo client for one host: start() resolves the host and opens a
 // socket, then each sendPing() sends one echo request with the default
 // payload. Replies count only when their identifier, sequence number, payload
-// and source match a request of this client.
+// and source match one of the client's latest `timedRequests` requests.
 //
 // Lives on the application's main thread; every delegate call comes from there
 // (see SimplePingDelegate). After stop() nothing more is reported, not even a
@@ -39,6 +41,10 @@ class SimplePing final : public QObject
     Q_OBJECT
 
 public:
+    // How many of the latest requests keep their send time, so that a reply to
+    // them can be timed; a reply to an older one is reported as unexpected.
+    static constexpr std::size_t timedRequests = 64;
+
     explicit SimplePing(QString hostName, QObject *parent = nullptr);
     ~SimplePing() override;
 
@@ -73,6 +79,13 @@ private:
     bool openSocket(int family, SocketKind kind, SimplePingError *error);
     void readReplies();
     void fail(const SimplePingError &error);
+    std::optional<std::chrono::steady_clock::time_point> sentTime(quint16 sequenceNumber) const;
+
+    struct SentRequest
+    {
+        quint16 sequenceNumber = 0;
+        std::optional<std::chrono::steady_clock::time_point> at;
+    };
 
     QString _hostName;
     SimplePingDelegate *_delegate = nullptr;
@@ -84,6 +97,8 @@ private:
     std::optional<SocketKind> _openSocketKind;
     ResolvedAddress _target;
     EchoRequests _requests;
+    // Indexed by sequence number modulo timedRequests.
+    std::array<SentRequest, timedRequests> _sentRequests;
 };
 
 } // namespace platform::icmp

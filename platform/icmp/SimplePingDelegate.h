@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 
+#include <chrono>
+
 namespace platform::icmp {
 
 class SimplePing;
@@ -22,8 +24,11 @@ public:
     // `packet` is the ICMP message as sent.
     virtual void simplePingDidSendPacket(SimplePing &pinger, const QByteArray &packet, quint16 sequenceNumber) = 0;
     // A reply to one of this client's own requests; `packet` is its ICMP message.
+    // `roundTripTime` runs from just before the request was sent to the
+    // kernel's receipt of the reply, on a monotonic clock.
     virtual void simplePingDidReceivePingResponsePacket(SimplePing &pinger, const QByteArray &packet,
-                                                        quint16 sequenceNumber) = 0;
+                                                        quint16 sequenceNumber,
+                                                        std::chrono::nanoseconds roundTripTime) = 0;
 
     virtual void simplePingDidFailToSendPacket(SimplePing &, const QByteArray &, quint16, const SimplePingError &) {}
     // Anything else the socket delivered (raw sockets see every echo reply of the host).

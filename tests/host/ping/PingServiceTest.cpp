@@ -1,6 +1,7 @@
 #include "host/shared/PingService.h"
 
 #include "PingTestSupport.h"
+#include "support/DelayedEchoResponder.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeNameServer.h"
@@ -162,12 +163,45 @@ TEST(PingService, ReplyToALaterRequestMeasuresThatRequest)
     EXPECT_LT(*outcome.latency, double(interval.count())) << "timed from the request that was answered";
 }
 
+// --- Answers after a known delay, from a responder in an isolated child. ---
+
+TEST(PingService, LatencyIsTheRoundTripInMilliseconds)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_DelayedAnswers"));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(PingServiceChild, DISABLED_DelayedAnswers)
+{
+    // Above the delay by the responder's and the kernel's own time only; the
+    // margin allows for a loaded machine, far below any error of unit or clock.
+    constexpr double margin = 60.0;
+    for (const auto delay : {80ms, 300ms}) {
+        QString error;
+        const auto responder = testsupport::DelayedEchoResponder::start(delay, &error);
+        ASSERT_TRUE(responder) << error.toStdString();
+        for (const SocketKind kind : {SocketKind::Datagram, SocketKind::Raw}) {
+            SCOPED_TRACE(std::to_string(delay.count()) + " ms, " + pingtest::kindName(kind));
+            const int answeredBefore = responder->answered();
+            Outcome outcome;
+            PingService::ping(QStringLiteral("127.0.0.1"), 5.0, outcome.completion(), quickResend(kind, 5s));
+            ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 5s));
+            ASSERT_TRUE(outcome.latency) << outcome.error->localizedDescription.toStdString();
+            EXPECT_EQ(responder->answered(), answeredBefore + 1) << "answered by the responder, not the kernel";
+            EXPECT_GE(*outcome.latency, double(delay.count()));
+            EXPECT_LT(*outcome.latency, double(delay.count()) + margin);
+        }
+    }
+}
+
 // --- Name resolution through a fake name server, in an isolated child. ---
 
 TEST(PingService, TimeOutCountsFromTheEndOfNameResolution)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"));
+    const auto run =
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 
 namespace pingtest {
@@ -72,7 +73,7 @@ struct Recorder : host::SimplePingAdapterDelegate
 
     Recorder() { clock.start(); }
     void didSendPing() override { sentAtMs << clock.elapsed(); }
-    void didReceivePingResponse() override { ++responses; }
+    void didReceivePingResponse(std::chrono::nanoseconds) override { ++responses; }
     void didFailPing(const host::PingError &error) override
     {
         failure = error;

@@ -6,6 +6,7 @@
 #include "support/FdCount.h"
 #include "support/IsolatedChild.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -33,6 +34,7 @@ struct Recorder : SimplePingDelegate
     QList<quint16> sent;
     QList<quint16> replies;
     QList<QByteArray> replyPackets;
+    QList<std::chrono::nanoseconds> roundTrips;
     int unexpected = 0;
     int calls = 0;
     std::function<void(SimplePing &)> onStart;
@@ -58,10 +60,11 @@ struct Recorder : SimplePingDelegate
         ++calls;
         sent << sequenceNumber;
     }
-    void simplePingDidReceivePingResponsePacket(SimplePing &pinger, const QByteArray &packet,
-                                                quint16 sequenceNumber) override
+    void simplePingDidReceivePingResponsePacket(SimplePing &pinger, const QByteArray &packet, quint16 sequenceNumber,
+                                                std::chrono::nanoseconds roundTripTime) override
     {
         ++calls;
+        roundTrips << roundTripTime;
         replies << sequenceNumber;
         replyPackets << packet;
         if (onReply)
@@ -124,9 +127,12 @@ TEST_P(SimplePingKinds, LoopbackAnswersEachFamily)
         SimplePing pinger(QString::fromLatin1(host));
         pinger.setSocketKind(GetParam());
         pinger.setDelegate(&recorder);
+        QElapsedTimer clock;
+        clock.start();
         pinger.start();
         EXPECT_EQ(recorder.calls, 0) << "nothing is reported from inside start()";
         ASSERT_TRUE(testsupport::runUntil([&] { return !recorder.replies.isEmpty() || recorder.failed; }, 5s));
+        const qint64 elapsedNs = clock.nsecsElapsed();
         ASSERT_FALSE(recorder.failed) << recorder.failed->description.toStdString();
         ASSERT_TRUE(recorder.started);
         EXPECT_TRUE(recorder.started->isLoopback());
@@ -134,6 +140,9 @@ TEST_P(SimplePingKinds, LoopbackAnswersEachFamily)
         EXPECT_EQ(pinger.openSocketKind(), GetParam());
         EXPECT_EQ(recorder.sent, QList<quint16>{0});
         EXPECT_EQ(recorder.replies, QList<quint16>{0});
+        ASSERT_EQ(recorder.roundTrips.size(), 1);
+        EXPECT_GT(recorder.roundTrips[0].count(), 0);
+        EXPECT_LT(recorder.roundTrips[0].count(), elapsedNs) << "within the wait for the reply";
         EXPECT_EQ(qFromBigEndian<quint16>(recorder.replyPackets[0].constData() + 4), pinger.identifier());
         EXPECT_EQ(pinger.nextSequenceNumber(), 1);
     }
@@ -328,7 +337,8 @@ TEST(SimplePingChild, DISABLED_NoSocket)
 TEST(SimplePing, LateResolutionIsNotReportedAfterStop)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("SimplePingChild.DISABLED_LateResolution"));
+    const auto run =
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("SimplePingChild.DISABLED_LateResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
