@@ -1,35 +1,29 @@
 #include "services/network.service.h"
 
 #include "platform/plugins/wifi_info/WifiInfo.h"
+#include "platform/posix/SystemError.h"
 
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <utility>
 
 namespace app {
 
 namespace {
 
 const QByteArray scanRequest = QByteArrayLiteral("{\"Request\":0}");
-
-// Errors of a connection attempt that are about the scan itself rather than
-// the host asked (refused, unreachable and timed-out hosts are simply skipped).
-bool isScanFailure(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::SocketResourceError:
-    case QAbstractSocket::UnsupportedSocketOperationError:
-    case QAbstractSocket::OperationError:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The agent's answer from the first block it sent, or none: strict UTF-8,
 // one JSON object, IPv4 "IpAddress" and "SubnetMask", the address inside the
@@ -44,9 +38,9 @@ std::optional<NetworkInterfaceMetaData> answerFrom(const QByteArray &block, quin
     if (!json.isObject())
         return std::nullopt;
     auto answer = NetworkInterfaceMetaData::fromJson(json.object());
-    if (!answer || answer->ipAddress.protocol() != QAbstractSocket::IPv4Protocol
-        || answer->subnetMask.protocol() != QAbstractSocket::IPv4Protocol
-        || (answer->ipAddress.toIPv4Address() & mask) != (network & mask))
+    if (!answer || answer->ipAddress.protocol() != QAbstractSocket::IPv4Protocol ||
+        answer->subnetMask.protocol() != QAbstractSocket::IPv4Protocol ||
+        (answer->ipAddress.toIPv4Address() & mask) != (network & mask))
         return std::nullopt;
     return answer;
 }
@@ -55,6 +49,10 @@ std::optional<NetworkInterfaceMetaData> answerFrom(const QByteArray &block, quin
 
 // Asks one host: connect, send the request, read the first block. Reports its
 // end once through `done`, having closed its connection already.
+//
+// Connects by itself and hands the connected socket to QTcpSocket: QTcpSocket
+// learns a connect's outcome by calling connect() again, which after a failure
+// starts a second attempt, and a host is to be tried once.
 class HostProbe final : public QObject
 {
 public:
@@ -70,10 +68,11 @@ public:
         _socket.setProxy(QNetworkProxy::NoProxy);
         _socket.setReadBufferSize(NetworkScanStream::maxAnswerBytes);
         _timer.setSingleShot(true);
+        // A coarse timer may fire 5% early: a silent host gets its full time.
+        _timer.setTimerType(Qt::PreciseTimer);
         connect(&_timer, &QTimer::timeout, this, [this] { end(std::nullopt, std::nullopt); });
-        connect(&_socket, &QAbstractSocket::connected, this, &HostProbe::connected);
         connect(&_socket, &QAbstractSocket::readyRead, this, &HostProbe::readFirstBlock);
-        connect(&_socket, &QAbstractSocket::errorOccurred, this, &HostProbe::socketError);
+        connect(&_socket, &QAbstractSocket::errorOccurred, this, [this] { end(std::nullopt, std::nullopt); });
         connect(&_socket, &QAbstractSocket::disconnected, this, [this] { end(std::nullopt, std::nullopt); });
     }
 
@@ -82,13 +81,50 @@ public:
     void start()
     {
         _timer.start(_limits.connectTimeout);
-        _socket.connectToHost(_host, _limits.port);
+        _connecting = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (_connecting < 0) {
+            // Out of descriptors or memory: no other host would fare better.
+            end(std::nullopt, platform::posix::systemError(errno));
+            return;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(_limits.port);
+        address.sin_addr.s_addr = htonl(_host.toIPv4Address());
+        if (::connect(_connecting, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            connected();
+            return;
+        }
+        if (errno != EINPROGRESS) {
+            // Refused, unreachable and the like: this host is simply skipped.
+            end(std::nullopt, std::nullopt);
+            return;
+        }
+        _connectNotifier = std::make_unique<QSocketNotifier>(_connecting, QSocketNotifier::Write);
+        connect(_connectNotifier.get(), &QSocketNotifier::activated, this, &HostProbe::connectFinished);
     }
 
 private:
+    void connectFinished()
+    {
+        _connectNotifier.reset();
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(_connecting, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            end(std::nullopt, std::nullopt);
+            return;
+        }
+        connected();
+    }
+
     void connected()
     {
-        _connected = true;
+        const int descriptor = std::exchange(_connecting, -1);
+        if (!_socket.setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState)) {
+            ::close(descriptor);
+            end(std::nullopt, std::nullopt);
+            return;
+        }
         _timer.start(_limits.answerTimeout);
         _socket.write(scanRequest);
     }
@@ -97,14 +133,6 @@ private:
     {
         // Only the first block counts: the agent's whole answer must be in it.
         end(answerFrom(_socket.read(NetworkScanStream::maxAnswerBytes), _network, _mask), std::nullopt);
-    }
-
-    void socketError(QAbstractSocket::SocketError error)
-    {
-        if (!_connected && isScanFailure(error))
-            end(std::nullopt, _socket.errorString());
-        else
-            end(std::nullopt, std::nullopt);
     }
 
     void end(std::optional<NetworkInterfaceMetaData> answer, std::optional<QString> failure)
@@ -119,6 +147,9 @@ private:
     void close()
     {
         _timer.stop();
+        _connectNotifier.reset();
+        if (_connecting >= 0)
+            ::close(std::exchange(_connecting, -1));
         QObject::disconnect(&_socket, nullptr, this, nullptr);
         _socket.abort();
     }
@@ -128,9 +159,11 @@ private:
     quint32 _network;
     quint32 _mask;
     Done _done;
+    // The descriptor while it connects; QTcpSocket owns it from then on.
+    int _connecting = -1;
+    std::unique_ptr<QSocketNotifier> _connectNotifier;
     QTcpSocket _socket;
     QTimer _timer;
-    bool _connected = false;
     bool _ended = false;
 };
 
@@ -155,8 +188,8 @@ void NetworkScanStream::start(const NetworkScanConfiguration &configuration)
 {
     if (_stopped)
         return;
-    if (configuration.network.protocol() != QAbstractSocket::IPv4Protocol
-        || configuration.mask.protocol() != QAbstractSocket::IPv4Protocol) {
+    if (configuration.network.protocol() != QAbstractSocket::IPv4Protocol ||
+        configuration.mask.protocol() != QAbstractSocket::IPv4Protocol) {
         finishLater();
         return;
     }
@@ -195,8 +228,8 @@ QCoro::Task<> NetworkScanStream::startFromWifi(std::shared_ptr<platform::plugins
         co_return;
     }
     const auto &addresses = std::get<platform::plugins::WifiAddresses>(result);
-    const auto configuration = NetworkScanConfiguration::fromWifi(addresses.ipAddress, addresses.gatewayAddress,
-                                                                  addresses.subnetMask);
+    const auto configuration =
+        NetworkScanConfiguration::fromWifi(addresses.ipAddress, addresses.gatewayAddress, addresses.subnetMask);
     if (!configuration) {
         finishLater();
         co_return;

@@ -6,9 +6,11 @@
 #include "support/FakeScanAgent.h"
 #include "support/FdCount.h"
 #include "support/OwnNetworkNamespace.h"
+#include "support/TcpSynCounter.h"
 #include "support/TestNetwork.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -133,7 +135,8 @@ protected:
         return reply;
     }
 
-    std::unique_ptr<NetworkScanStream> scan(const QString &network, const QString &mask, const NetworkScanLimits &limits)
+    std::unique_ptr<NetworkScanStream> scan(const QString &network, const QString &mask,
+                                            const NetworkScanLimits &limits)
     {
         return NetworkService::instance().scanForDevices(QHostAddress(network), QHostAddress(mask),
                                                          _network->localAddress(), limits);
@@ -145,13 +148,14 @@ protected:
 
 TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
 {
-    const QByteArray office = FakeScanAgent::answer(QStringLiteral("Office PC"), QStringLiteral("AA:BB:CC:DD:EE:FF"),
-                                                    address(10));
-    FakeScanAgent &phone = agent(1, answering(FakeScanAgent::answer(QStringLiteral("Phone"), QStringLiteral("m"), address(1))));
+    const QByteArray office =
+        FakeScanAgent::answer(QStringLiteral("Office PC"), QStringLiteral("AA:BB:CC:DD:EE:FF"), address(10));
+    FakeScanAgent &phone =
+        agent(1, answering(FakeScanAgent::answer(QStringLiteral("Phone"), QStringLiteral("m"), address(1))));
     agent(10, answering("\r\n  " + office + "\n"));
     // Other members are ignored.
-    agent(20, answering(R"({"DeviceName":"Den","MacAddress":"aa-bb-cc-dd-ee-20","IpAddress":")" + address(20).toUtf8()
-                        + R"(","SubnetMask":"255.255.255.0","Os":"linux"})"));
+    agent(20, answering(R"({"DeviceName":"Den","MacAddress":"aa-bb-cc-dd-ee-20","IpAddress":")" + address(20).toUtf8() +
+                        R"(","SubnetMask":"255.255.255.0","Os":"linux"})"));
     const struct
     {
         int lastOctet;
@@ -162,14 +166,16 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
         {12, answering("hello")},
         {13, answering(FakeScanAgent::answer(QStringLiteral("Caf\u00e9"), QStringLiteral("m"), address(13))
                            .replace("Caf\xC3\xA9", "Caf\xE9"))},
-        {14, answering(FakeScanAgent::answer(QStringLiteral("Elsewhere"), QStringLiteral("m"), QStringLiteral("10.213.72.14")))},
+        {14, answering(FakeScanAgent::answer(QStringLiteral("Elsewhere"), QStringLiteral("m"),
+                                             QStringLiteral("10.213.72.14")))},
         {15, answering(R"({"DeviceName":"NoMask","MacAddress":"m","IpAddress":")" + address(15).toUtf8() + R"("})")},
         {16, answering(FakeScanAgent::answer(QStringLiteral("Six"), QStringLiteral("m"), QStringLiteral("fd00::16")))},
-        {17, answering(FakeScanAgent::answer(QStringLiteral("Mask6"), QStringLiteral("m"), address(17), QStringLiteral("ffff::")))},
+        {17, answering(FakeScanAgent::answer(QStringLiteral("Mask6"), QStringLiteral("m"), address(17),
+                                             QStringLiteral("ffff::")))},
         {18, answering("[" + office + "]")},
         // Larger than the most that is read of a first block.
         {19, answering(FakeScanAgent::answer(QString(70000, u'x'), QStringLiteral("m"), address(19)))},
-        {21, {}},                       // closes without a word
+        {21, {}},                        // closes without a word
         {22, {{}, {}, 0ms, 0ms, false}}, // never answers
     };
     for (const auto &r : rejected)
@@ -206,10 +212,55 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
     }
 }
 
+// Each host gets one connection attempt, even one that refuses at once.
+TEST_F(NetworkScan, TriesEachHostOnce)
+{
+    ASSERT_TRUE(_network->addHost(29));
+    FakeScanAgent &agent30 =
+        agent(30, answering(FakeScanAgent::answer(QStringLiteral("Thirty"), QStringLiteral("m"), address(30))));
+    testsupport::TcpSynCounter refusing(_network->address(29), NetworkScanLimits{}.port);
+    testsupport::TcpSynCounter answering(_network->address(30), NetworkScanLimits{}.port);
+    ASSERT_TRUE(refusing.isOpen() && answering.isOpen());
+
+    // 10.213.71.28/30: hosts .29 (refuses) and .30 (answers).
+    auto stream = scan(address(28), QStringLiteral("255.255.255.252"), quickLimits());
+    Outcome outcome;
+    record(*stream, outcome);
+    ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 5s));
+    EXPECT_EQ(outcome.finished, 1);
+    ASSERT_EQ(outcome.answers.size(), 1);
+    EXPECT_EQ(agent30.connections(), 1);
+    testsupport::runFor(200ms);
+    EXPECT_EQ(refusing.count(), 1);
+    EXPECT_EQ(answering.count(), 1);
+}
+
+// A silent host is given up only once its whole connect time has passed.
+TEST_F(NetworkScan, SilentHostGetsItsWholeConnectTime)
+{
+    NetworkScanLimits limits = quickLimits();
+    limits.connectTimeout = 1000ms;
+    // Runs several times: a timer allowed to fire early does so only at some
+    // phases of the clock.
+    for (int run = 0; run < 4; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        // 10.213.71.28/30: .29 and .30 are silent.
+        auto stream = scan(address(28), QStringLiteral("255.255.255.252"), limits);
+        Outcome outcome;
+        record(*stream, outcome);
+        ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 5s));
+        EXPECT_EQ(outcome.finished, 1);
+        EXPECT_GE(clock.elapsed(), limits.connectTimeout.count()) << "run " << run;
+    }
+}
+
 TEST_F(NetworkScan, SubnetsWithoutHostsOrOutsideOnePrivateBlockFinishEmptyAtOnce)
 {
-    FakeScanAgent &ten = agent(10, answering(FakeScanAgent::answer(QStringLiteral("Ten"), QStringLiteral("m"), address(10))));
-    FakeScanAgent &eleven = agent(11, answering(FakeScanAgent::answer(QStringLiteral("Eleven"), QStringLiteral("m"), address(11))));
+    FakeScanAgent &ten =
+        agent(10, answering(FakeScanAgent::answer(QStringLiteral("Ten"), QStringLiteral("m"), address(10))));
+    FakeScanAgent &eleven =
+        agent(11, answering(FakeScanAgent::answer(QStringLiteral("Eleven"), QStringLiteral("m"), address(11))));
     const int descriptors = testsupport::openFileDescriptorCount();
     const std::pair<QString, QString> cases[] = {
         {address(10), QStringLiteral("255.255.255.254")},
@@ -264,7 +315,8 @@ TEST_F(NetworkScan, CancellingClosesEveryConnectionAtOnce)
 TEST_F(NetworkScan, WholeScanLimitEndsItAndDropsLateAnswers)
 {
     agent(5, answering(FakeScanAgent::answer(QStringLiteral("Quick"), QStringLiteral("m"), address(5))));
-    FakeScanAgent::Reply late = answering(FakeScanAgent::answer(QStringLiteral("Late"), QStringLiteral("m"), address(6)));
+    FakeScanAgent::Reply late =
+        answering(FakeScanAgent::answer(QStringLiteral("Late"), QStringLiteral("m"), address(6)));
     late.delay = 2500ms;
     FakeScanAgent &slow = agent(6, late);
 
@@ -293,7 +345,8 @@ TEST_F(NetworkScan, FromWifiInformation)
 {
     using platform::plugins::WifiAddresses;
     using platform::plugins::WifiInfoError;
-    FakeScanAgent &ten = agent(10, answering(FakeScanAgent::answer(QStringLiteral("Ten"), QStringLiteral("m"), address(10))));
+    FakeScanAgent &ten =
+        agent(10, answering(FakeScanAgent::answer(QStringLiteral("Ten"), QStringLiteral("m"), address(10))));
     const WifiAddresses onTestNetwork{address(1), std::nullopt, _network->maskText()};
 
     {
@@ -332,8 +385,8 @@ TEST_F(NetworkScan, FromWifiInformation)
     }
     {
         // No private address: finishes empty. A failed query: fails with its reason.
-        auto noWifi = std::make_shared<FakeWifiInfo>(WifiAddresses{QStringLiteral("100.64.0.5"), std::nullopt,
-                                                                   QStringLiteral("255.255.255.0")}, 0ms);
+        auto noWifi = std::make_shared<FakeWifiInfo>(
+            WifiAddresses{QStringLiteral("100.64.0.5"), std::nullopt, QStringLiteral("255.255.255.0")}, 0ms);
         auto failing = std::make_shared<FakeWifiInfo>(WifiInfoError{QStringLiteral("no permission")}, 0ms);
         auto empty = NetworkService::instance().scanWifiSubnet(noWifi, quickLimits());
         auto broken = NetworkService::instance().scanWifiSubnet(failing, quickLimits());
