@@ -72,8 +72,8 @@ QString attributeText(const unsigned char *payload, std::size_t size)
 struct Link
 {
     NetworkInterface interface;
-    // Up and running: a link without carrier carries nothing, like the
-    // interface a VPN client leaves behind when it dies.
+    // Up, and for a tunnel running too: a tunnel without carrier is the
+    // leftover of a VPN client that died, and carries nothing.
     bool usable = false;
 };
 
@@ -161,7 +161,6 @@ std::optional<Link> parseLink(const nlmsghdr &header)
     std::memcpy(&info, NLMSG_DATA(&header), sizeof info);
     Link link;
     link.interface.index = info.ifi_index;
-    link.usable = (info.ifi_flags & IFF_UP) && (info.ifi_flags & IFF_RUNNING);
     QString kind;
     const auto *attributes = static_cast<const unsigned char *>(NLMSG_DATA(&header)) + NLMSG_ALIGN(sizeof(ifinfomsg));
     forEachAttribute(attributes, header.nlmsg_len - NLMSG_LENGTH(sizeof(ifinfomsg)),
@@ -178,6 +177,8 @@ std::optional<Link> parseLink(const nlmsghdr &header)
                          }
                      });
     link.interface.type = interfaceTypeFor(info.ifi_type, kind);
+    link.usable =
+        (info.ifi_flags & IFF_UP) && (link.interface.type != InterfaceType::other || (info.ifi_flags & IFF_RUNNING));
     return link;
 }
 

@@ -34,9 +34,9 @@ struct InterfaceAddress
     bool operator==(const InterfaceAddress &) const = default;
 };
 
-// A snapshot of the usable network: every interface that is up and running
-// (has carrier), with the addresses they hold. Two snapshots compare equal
-// when nothing a path user could notice has changed.
+// A snapshot of the usable network: every interface that is up (a tunnel
+// also running, with carrier), with the addresses they hold. Two snapshots
+// compare equal when nothing a path user could notice has changed.
 struct NetworkPath
 {
     QList<NetworkInterface> availableInterfaces; // ordered by index

@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/OwnNetworkNamespace.h"
 #include "support/TestNetwork.h"
+#include "support/TunnelClient.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,10 @@ TEST_F(NetworkInfoFromTheHost, TheCubitFollowsATunnelAndRereadsTheAddressesOnEac
     // Up before App starts: the host's first event already says VPN.
     ip({"tuntap", "add", "dev", tunnel, "mode", "tun"});
     ip({"link", "set", tunnel, "up"});
+    // A running VPN client: a tunnel without one does not count.
+    const testsupport::TunnelClient client(tunnel.toLatin1().constData(), "tun");
+    ASSERT_TRUE(client.attached());
+    ASSERT_TRUE(client.waitUntilRunning());
 
     RealHost host;
     app::NetworkInfoCubit cubit(&host.engine.appMessenger(), platform::plugins::WifiInfo::instance());

@@ -5,6 +5,7 @@
 #include "support/Environment.h"
 #include "support/OwnNetworkNamespace.h"
 #include "support/TestNetwork.h"
+#include "support/TunnelClient.h"
 
 using namespace platform::engine;
 using namespace std::chrono_literals;
@@ -64,6 +65,9 @@ protected:
 TEST_F(NetworkInfoChannelTest, TunnelUpIsTrueDownIsFalseAndNothingComesAfterCancel)
 {
     ip({"tuntap", "add", "dev", "pzvpn0", "mode", "tun"});
+    // A running VPN client: a tunnel without one does not count.
+    const testsupport::TunnelClient client("pzvpn0", "tun");
+    ASSERT_TRUE(client.attached());
 
     Received received;
     const EventSubscription subscription = appChannel().listen(EncodableMap{{"ignored", 1}}, received.callbacks());
@@ -79,6 +83,7 @@ TEST_F(NetworkInfoChannelTest, TunnelUpIsTrueDownIsFalseAndNothingComesAfterCanc
     subscription.cancel(EncodableValue(42));
     testsupport::runFor(quietPeriod);
     ip({"link", "set", "pzvpn0", "up"});
+    ASSERT_TRUE(client.waitUntilRunning());
     testsupport::runFor(quietPeriod);
     EXPECT_EQ(received.events.size(), 3);
 

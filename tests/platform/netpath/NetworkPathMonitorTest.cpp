@@ -5,16 +5,11 @@
 #include "support/EventLoop.h"
 #include "support/FdCount.h"
 #include "support/TestNetwork.h"
+#include "support/TunnelClient.h"
 
-#include <fcntl.h>
-#include <linux/if.h>
 #include <linux/if_arp.h>
-#include <linux/if_tun.h>
 #include <sched.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -51,50 +46,6 @@ void addTunnel(const char *name, const char *mode)
 {
     ip({"tuntap", "add", "dev", name, "mode", mode});
     ip({"link", "set", "dev", name, "addrgenmode", "none"});
-}
-
-// What a VPN client holds: a queue of a tun/tap device. While one is attached
-// the kernel gives the device carrier; when the client dies, its persistent
-// device stays behind, up but without carrier.
-class TunnelClient
-{
-public:
-    TunnelClient(const char *name, const char *mode)
-    {
-        _fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
-        if (_fd < 0)
-            return;
-        ifreq request{};
-        std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
-        request.ifr_flags = short((std::strcmp(mode, "tap") == 0 ? IFF_TAP : IFF_TUN) | IFF_NO_PI);
-        if (::ioctl(_fd, TUNSETIFF, &request) != 0)
-            close();
-    }
-    ~TunnelClient() { close(); }
-    TunnelClient(const TunnelClient &) = delete;
-    TunnelClient &operator=(const TunnelClient &) = delete;
-
-    bool attached() const { return _fd >= 0; }
-    void close()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-        _fd = -1;
-    }
-
-private:
-    int _fd = -1;
-};
-
-// Carrier reaches the link flags a moment after the client attaches.
-bool tunnelCounted()
-{
-    return testsupport::runUntil(
-        [] {
-            const auto path = platform::netpath::readNetworkPath();
-            return path && path->usesInterfaceType(InterfaceType::other);
-        },
-        5s);
 }
 
 // Records what a monitor reports, as the "pelzu/networkInfo" channel would.
@@ -152,7 +103,7 @@ TEST_P(TunnelModeTest, CountsATunnelOnlyWhileUpWithAClientAttached)
     testsupport::runFor(kQuietPeriod);
     EXPECT_EQ(recorder.tunnelInUse, QList<bool>{false});
 
-    auto client = std::make_unique<TunnelClient>("pztun0", GetParam());
+    auto client = std::make_unique<testsupport::TunnelClient>("pztun0", GetParam());
     ASSERT_TRUE(client->attached());
     ASSERT_TRUE(recorder.waitForCount(2));
     // The client dies and leaves its interface up.
@@ -161,7 +112,7 @@ TEST_P(TunnelModeTest, CountsATunnelOnlyWhileUpWithAClientAttached)
     EXPECT_EQ(recorder.tunnelInUse, (QList<bool>{false, true, false}));
 
     // With a client again, then taken down.
-    client = std::make_unique<TunnelClient>("pztun0", GetParam());
+    client = std::make_unique<testsupport::TunnelClient>("pztun0", GetParam());
     ASSERT_TRUE(client->attached());
     ASSERT_TRUE(recorder.waitForCount(4));
     ip({"link", "set", "pztun0", "down"});
@@ -183,9 +134,9 @@ TEST_F(NetworkPathMonitorTest, ChangeKeepingTheAnswerStillReportsOnce)
     recorder.attach(monitor);
     addTunnel("pztun0", "tun");
     ip({"link", "set", "pztun0", "up"});
-    const TunnelClient client0("pztun0", "tun");
+    const testsupport::TunnelClient client0("pztun0", "tun");
     ASSERT_TRUE(client0.attached());
-    ASSERT_TRUE(tunnelCounted());
+    ASSERT_TRUE(client0.waitUntilRunning());
     ASSERT_FALSE(monitor.start());
     ASSERT_TRUE(recorder.waitForCount(1));
     EXPECT_EQ(recorder.tunnelInUse, QList<bool>{true});
@@ -201,7 +152,7 @@ TEST_F(NetworkPathMonitorTest, ChangeKeepingTheAnswerStillReportsOnce)
 
     // A second tunnel coming up changes the path too.
     addTunnel("pztun1", "tun");
-    const TunnelClient client1("pztun1", "tun");
+    const testsupport::TunnelClient client1("pztun1", "tun");
     ASSERT_TRUE(client1.attached());
     ip({"link", "set", "pztun1", "up"});
     ASSERT_TRUE(recorder.waitForCount(3));
@@ -250,7 +201,7 @@ TEST_F(NetworkPathMonitorTest, HandlerMayDeleteTheMonitor)
     ASSERT_FALSE(monitor->start());
     ASSERT_TRUE(testsupport::runUntil([&] { return reports == 1; }, 5s));
     addTunnel("pztun0", "tun");
-    const TunnelClient client("pztun0", "tun");
+    const testsupport::TunnelClient client("pztun0", "tun");
     ASSERT_TRUE(client.attached());
     ip({"link", "set", "pztun0", "up"});
     ASSERT_TRUE(testsupport::runUntil([&] { return reports == 2; }, 5s));
