@@ -1,5 +1,6 @@
 // How close the latency a ping reports comes to the round trip the kernel
-// saw: pings to 127.0.0.1 through PingService, each next to a reference
+// saw: pings to 127.0.0.1 (or the IPv4 address in PELZU_BENCH_PING_TARGET,
+// e.g. the far end of a veth pair into a second namespace) through PingService, each next to a reference
 // taken the way iputils' ping takes it (wall-clock time just before sendto,
 // the kernel's receive timestamp of the reply). Reports the medians, in
 // microseconds, as the counters "reported_us" and "reference_us".
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,12 @@
 #include <vector>
 
 namespace {
+
+QHostAddress target()
+{
+    const QHostAddress chosen(qEnvironmentVariable("PELZU_BENCH_PING_TARGET"));
+    return chosen.protocol() == QAbstractSocket::IPv4Protocol ? chosen : QHostAddress(QHostAddress::LocalHost);
+}
 
 bool inIsolatedNamespace()
 {
@@ -67,17 +75,17 @@ std::optional<double> referenceRoundTrip(quint16 sequenceNumber)
     const timeval limit{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(target().toIPv4Address());
     const QByteArray request = platform::icmp::EchoPacket::request(
         false, 0, sequenceNumber, platform::icmp::EchoPacket::defaultPayload(sequenceNumber));
 
     std::optional<double> result;
     timespec sent{};
     clock_gettime(CLOCK_REALTIME, &sent);
-    if (::sendto(fd, request.constData(), std::size_t(request.size()), 0, reinterpret_cast<sockaddr *>(&target),
-                 sizeof target) == request.size()) {
+    if (::sendto(fd, request.constData(), std::size_t(request.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                 sizeof to) == request.size()) {
         char buffer[256];
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
         iovec vector{buffer, sizeof buffer};
@@ -100,7 +108,7 @@ std::optional<double> referenceRoundTrip(quint16 sequenceNumber)
     return result;
 }
 
-void loopbackLatency(benchmark::State &state)
+void pingLatency(benchmark::State &state)
 {
     std::vector<double> reported;
     std::vector<double> reference;
@@ -108,7 +116,7 @@ void loopbackLatency(benchmark::State &state)
     for (auto _ : state) {
         QEventLoop loop;
         std::optional<double> latency;
-        host::PingService::ping(QStringLiteral("127.0.0.1"), 2.0,
+        host::PingService::ping(target().toString(), 2.0,
                                 [&](std::optional<double> milliseconds, std::optional<host::PingError>) {
                                     latency = milliseconds;
                                     loop.quit();
@@ -126,7 +134,7 @@ void loopbackLatency(benchmark::State &state)
     state.counters["reference_us"] = median(reference);
 }
 
-BENCHMARK(loopbackLatency)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pingLatency)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

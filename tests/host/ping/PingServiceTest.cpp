@@ -189,6 +189,9 @@ TEST(PingServiceChild, DISABLED_DelayedAnswers)
             ASSERT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 5s));
             ASSERT_TRUE(outcome.latency) << outcome.error->localizedDescription.toStdString();
             EXPECT_EQ(responder->answered(), answeredBefore + 1) << "answered by the responder, not the kernel";
+            // In the XML report, for a look at the figures.
+            ::testing::Test::RecordProperty(std::to_string(delay.count()) + "ms_" + pingtest::kindName(kind),
+                                            std::to_string(*outcome.latency));
             EXPECT_GE(*outcome.latency, double(delay.count()));
             EXPECT_LT(*outcome.latency, double(delay.count()) + margin);
         }
