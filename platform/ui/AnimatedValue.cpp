@@ -1,5 +1,6 @@
 #include "platform/ui/AnimatedValue.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 namespace platform::ui {
@@ -37,10 +38,15 @@ void AnimatedValue::moveTo(qreal target, Motion motion, std::chrono::millisecond
     }
     _animation->stop();
     _target = target;
-    _animation->setStartValue(_value);
-    _animation->setEndValue(target);
-    _animation->setDuration(int(duration.count()));
-    _animation->setEasingCurve(curve);
+    {
+        // A stopped animation still sits at its last time and reports the
+        // value there as its key values change; none of that is ours.
+        const QSignalBlocker quiet(_animation);
+        _animation->setStartValue(_value);
+        _animation->setEndValue(target);
+        _animation->setDuration(int(duration.count()));
+        _animation->setEasingCurve(curve);
+    }
     _animation->start();
 }
 

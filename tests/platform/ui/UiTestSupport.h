@@ -13,13 +13,14 @@
 namespace uitest {
 
 // Drives every running animation under `root` to its end, as if its time had
-// passed; animations started by an ending one are finished too.
+// passed; animations started by an ending one are finished too. Endless ones
+// (a spinner) are left running.
 inline void finishAnimations(QObject &root)
 {
     for (int round = 0; round < 20; ++round) {
         bool any = false;
         for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running) {
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) {
                 animation->setCurrentTime(animation->totalDuration());
                 any = true;
             }

@@ -1,0 +1,235 @@
+#include "UiTestSupport.h"
+#include "platform/ui/EdgeOverscroll.h"
+#include "platform/ui/FadingEdgeScrollArea.h"
+#include "platform/ui/FadingEdges.h"
+#include "platform/ui/PullToRefresh.h"
+#include "support/EventLoop.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+QWidget *filled(const QColor &color, int height)
+{
+    auto *widget = new QWidget;
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setMinimumHeight(height);
+    return widget;
+}
+
+// A touchpad scroll step over `area`'s viewport: positive `dy` scrolls towards the top.
+void scroll(QAbstractScrollArea &area, Qt::ScrollPhase phase, int dy)
+{
+    QWidget *viewport = area.viewport();
+    QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(0, dy), QPoint(0, dy * 3),
+                      Qt::NoButton, Qt::NoModifier, phase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+class FadingScrollTest : public ::testing::Test
+{
+protected:
+    FadingScrollTest()
+    {
+        window.resize(200, 200);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        window.setPalette(palette);
+        area = new FadingEdgeScrollArea(QColor(Qt::black), &window);
+        area->setGeometry(0, 0, 200, 200);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidget(filled(Qt::white, 1000));
+        window.show();
+    }
+
+    int shade(int y) { return uitest::shot(window, QStringLiteral("fading-scroll")).pixelColor(100, y).red(); }
+
+    QWidget window;
+    FadingEdgeScrollArea *area;
+};
+
+TEST_F(FadingScrollTest, FadesOnlyTheEndsBeyondWhichContentLies)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    struct Case
+    {
+        int value;
+        bool top;
+        bool bottom;
+    };
+    for (const Case c : {Case{0, false, true}, Case{400, true, true}, Case{bar->maximum(), true, false}}) {
+        bar->setValue(c.value);
+        EXPECT_EQ(area->fadingEdges()->isTopFading(), c.top) << c.value;
+        EXPECT_EQ(area->fadingEdges()->isBottomFading(), c.bottom) << c.value;
+        const QImage image = uitest::shot(window, QStringLiteral("fading-scroll-%1").arg(c.value));
+        // The middle is plain; each fading end goes to the background over the last 20 px (a tenth).
+        EXPECT_EQ(image.pixelColor(100, 100).red(), 255);
+        EXPECT_EQ(image.pixelColor(100, 25).red(), 255);
+        EXPECT_EQ(image.pixelColor(100, 175).red(), 255);
+        if (c.top) {
+            EXPECT_LT(image.pixelColor(100, 0).red(), 20) << c.value;
+            EXPECT_NEAR(image.pixelColor(100, 10).red(), 128, 20) << c.value;
+        } else {
+            EXPECT_EQ(image.pixelColor(100, 0).red(), 255) << c.value;
+        }
+        if (c.bottom) {
+            EXPECT_LT(image.pixelColor(100, 199).red(), 20) << c.value;
+        } else {
+            EXPECT_EQ(image.pixelColor(100, 199).red(), 255) << c.value;
+        }
+    }
+}
+
+TEST_F(FadingScrollTest, ShortContentDoesNotFade)
+{
+    area->setWidget(filled(Qt::white, 50));
+    EXPECT_FALSE(area->fadingEdges()->isTopFading());
+    EXPECT_FALSE(area->fadingEdges()->isBottomFading());
+}
+
+TEST_F(FadingScrollTest, TouchpadPullPastTheTopBouncesBack)
+{
+    EdgeOverscroll *overscroll = area->overscroll();
+    QSignalSpy released(overscroll, &EdgeOverscroll::released);
+    const QRect home = area->viewport()->geometry();
+    scroll(*area, Qt::ScrollBegin, 0);
+    for (int i = 0; i < 3; ++i)
+        scroll(*area, Qt::ScrollUpdate, 20);
+    // The pull meets resistance: less than the 60 px the fingers moved.
+    const qreal pulled = overscroll->overscroll();
+    EXPECT_GT(pulled, 20);
+    EXPECT_LT(pulled, 60);
+    EXPECT_EQ(area->viewport()->y(), home.y() + int(std::round(pulled)));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+
+    scroll(*area, Qt::ScrollEnd, 0);
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_DOUBLE_EQ(released.at(0).at(0).toDouble(), pulled);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(overscroll->overscroll(), 0.0);
+    EXPECT_EQ(area->viewport()->geometry(), home);
+}
+
+TEST_F(FadingScrollTest, TopSwitchedOffStopsExactlyAtTheTopButTheBottomBounces)
+{
+    area->setOverscrollEdges(false, true);
+    scroll(*area, Qt::ScrollBegin, 0);
+    scroll(*area, Qt::ScrollUpdate, 40);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+    scroll(*area, Qt::ScrollEnd, 0);
+
+    // Away from the ends the wheel scrolls as usual.
+    area->verticalScrollBar()->setValue(300);
+    scroll(*area, Qt::ScrollBegin, 0);
+    scroll(*area, Qt::ScrollUpdate, -40);
+    scroll(*area, Qt::ScrollEnd, 0);
+    EXPECT_GT(area->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    scroll(*area, Qt::ScrollBegin, 0);
+    scroll(*area, Qt::ScrollUpdate, -40);
+    EXPECT_LT(area->overscroll()->overscroll(), 0.0);
+    scroll(*area, Qt::ScrollEnd, 0);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+}
+
+TEST_F(FadingScrollTest, ShortContentStillBouncesAndAWheelWithoutPhasesSpringsBackAfterAPause)
+{
+    area->setWidget(filled(Qt::white, 50));
+    scroll(*area, Qt::NoScrollPhase, -30);
+    EXPECT_LT(area->overscroll()->overscroll(), 0.0);
+    EXPECT_TRUE(testsupport::runUntil([&] { return !area->overscroll()->isPulling(); }, 2s));
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+}
+
+class PullToRefreshTest : public FadingScrollTest
+{
+protected:
+    PullToRefreshTest()
+        : refresh(new PullToRefresh(area))
+    {
+    }
+
+    // Touchpad steps down at the top until `enough` holds (or 200 steps).
+    void pullUntil(const std::function<bool()> &enough)
+    {
+        scroll(*area, Qt::ScrollBegin, 0);
+        for (int i = 0; i < 200 && !enough(); ++i)
+            scroll(*area, Qt::ScrollUpdate, 10);
+    }
+
+    PullToRefresh *refresh;
+};
+
+TEST_F(PullToRefreshTest, APullPastTheTriggerRefreshesOnce)
+{
+    QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+    pullUntil([&] { return refresh->phase() == PullToRefresh::Phase::Armed; });
+    ASSERT_EQ(refresh->phase(), PullToRefresh::Phase::Armed);
+    EXPECT_GE(area->overscroll()->overscroll(), 80);
+    EXPECT_TRUE(refresh->indicator()->isVisible());
+    EXPECT_EQ(requested.count(), 0) << "nothing until the release";
+
+    scroll(*area, Qt::ScrollEnd, 0);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Refreshing);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(refresh->discTop(), 40) << "resting at the displacement";
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0) << "the content springs back meanwhile";
+
+    // The disc: white, with the blue arc on it.
+    const QImage image = uitest::shot(window, QStringLiteral("pull-to-refresh"));
+    EXPECT_EQ(image.pixelColor(100, 60 + 17), QColor(0xFFFFFFFF)) << "disc centred 40 + 20 below the top";
+    bool arc = false;
+    for (int y = 45; y < 75; ++y)
+        for (int x = 85; x < 115; ++x)
+            arc = arc || uitest::near(image.pixelColor(x, y), QColor(0xFF21A9E4), 12);
+    EXPECT_TRUE(arc);
+
+    // Done at once: the disc shrinks away and nothing else is asked.
+    refresh->finishRefresh();
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Dismissing);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
+    EXPECT_FALSE(refresh->indicator()->isVisible());
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(uitest::runningAnimations(*area), 0);
+}
+
+TEST_F(PullToRefreshTest, AShortPullDoesNotRefresh)
+{
+    QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+    pullUntil([&] { return area->overscroll()->overscroll() >= 30; });
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Pulling);
+    EXPECT_GT(refresh->pullProgress(), 0.3);
+    scroll(*area, Qt::ScrollEnd, 0);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(requested.count(), 0);
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
+    EXPECT_FALSE(refresh->indicator()->isVisible());
+
+    // Pulling at the bottom is no refresh either.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    scroll(*area, Qt::ScrollBegin, 0);
+    for (int i = 0; i < 50; ++i)
+        scroll(*area, Qt::ScrollUpdate, -10);
+    scroll(*area, Qt::ScrollEnd, 0);
+    EXPECT_EQ(requested.count(), 0);
+}
+
+} // namespace
