@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -14,31 +16,67 @@ constexpr QChar byteOrderMark = QChar(0xFEFF);
 constexpr std::array<QChar, 4> separatorCandidates = {u',', u';', u'\t', u'|'};
 constexpr int detectionLines = 10;
 
+// The length of the line end at `i`: 2 for "\r\n", else 1.
+qsizetype lineEndLength(QStringView text, qsizetype i)
+{
+    return text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+}
+
 // Where the first line ends and how long its line end is; -1 without one.
 std::pair<qsizetype, qsizetype> firstLineEnd(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            return {i, 1};
-        if (text[i] == u'\r')
-            return {i, i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1};
+        if (text[i] == u'\r' || text[i] == u'\n')
+            return {i, lineEndLength(text, i)};
     }
     return {-1, 0};
 }
 
-QList<QStringView> lines(QStringView text)
+using CandidateCounts = std::array<qsizetype, separatorCandidates.size()>;
+
+// How often each candidate occurs outside quoted fields in each of the first
+// non-empty lines, a line end inside a quoted field not ending the line: a
+// separator inside a quoted field is text, so it must not win the vote. The
+// separator is not known yet, so a quote opens a quoted field at the start of
+// a line or right after any candidate.
+QList<CandidateCounts> candidateCounts(QStringView text)
 {
-    QList<QStringView> result;
-    while (!text.isEmpty()) {
-        const auto [end, length] = firstLineEnd(text);
-        if (end < 0) {
-            result.append(text);
-            break;
+    QList<CandidateCounts> lines;
+    CandidateCounts counts{};
+    bool quoted = false;
+    bool fieldStart = true;
+    bool lineEmpty = true;
+    for (qsizetype i = 0; i < text.size() && lines.size() < detectionLines;) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == quote && i + 1 < text.size() && text[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            quoted = c != quote;
+            ++i;
+            continue;
         }
-        result.append(text.first(end));
-        text = text.sliced(end + length);
+        if (c == u'\r' || c == u'\n') {
+            if (!lineEmpty)
+                lines.append(counts);
+            counts = {};
+            lineEmpty = true;
+            fieldStart = true;
+            i += lineEndLength(text, i);
+            continue;
+        }
+        lineEmpty = false;
+        const auto candidate = std::find(separatorCandidates.cbegin(), separatorCandidates.cend(), c);
+        if (candidate != separatorCandidates.cend())
+            ++counts[std::distance(separatorCandidates.cbegin(), candidate)];
+        quoted = c == quote && fieldStart;
+        fieldStart = candidate != separatorCandidates.cend();
+        ++i;
     }
-    return result;
+    if (!lineEmpty && lines.size() < detectionLines)
+        lines.append(counts);
+    return lines;
 }
 
 // The separator a "sep=" first line names, and the length of that line with
@@ -52,8 +90,8 @@ std::optional<std::pair<QString, qsizetype>> separatorLine(QStringView text)
         return std::nullopt;
     const QString separator = text.first(end).sliced(4).trimmed().toString();
     // One character (a surrogate pair is one), and never a quote.
-    const bool oneCharacter = separator.size() == 1 || (separator.size() == 2 && separator[0].isHighSurrogate()
-                                                          && separator[1].isLowSurrogate());
+    const bool oneCharacter = separator.size() == 1 || (separator.size() == 2 && separator[0].isHighSurrogate() &&
+                                                        separator[1].isLowSurrogate());
     if (!oneCharacter || separator == quote)
         return std::nullopt;
     return std::pair{separator, end + length};
@@ -65,6 +103,9 @@ QList<QStringList> parse(QStringView body, const QString &separator)
     QStringList row;
     QString field;
     bool quoted = false;
+    // Only a quote that opens a field starts a quoted one; elsewhere it is text
+    // (a hand-typed 27" stays a quote and does not swallow the rest of the file).
+    bool fieldStart = true;
     auto endRow = [&] {
         row.append(field);
         field.clear();
@@ -88,18 +129,22 @@ QList<QStringList> parse(QStringView body, const QString &separator)
                 field.append(c);
                 ++i;
             }
-        } else if (c == quote) {
+        } else if (c == quote && fieldStart) {
             quoted = true;
+            fieldStart = false;
             ++i;
         } else if (body.sliced(i).startsWith(separator)) {
             row.append(field);
             field.clear();
+            fieldStart = true;
             i += separator.size();
         } else if (c == u'\r' || c == u'\n') {
             endRow();
-            i += c == u'\r' && i + 1 < body.size() && body[i + 1] == u'\n' ? 2 : 1;
+            fieldStart = true;
+            i += lineEndLength(body, i);
         } else {
             field.append(c);
+            fieldStart = false;
             ++i;
         }
     }
@@ -111,8 +156,14 @@ QList<QStringList> parse(QStringView body, const QString &separator)
 
 QString CsvHelper::encodeField(const QString &field)
 {
-    const bool needsQuotes = field.contains(u',') || field.contains(quote) || field.contains(u'\r')
-                             || field.contains(u'\n') || field.startsWith(u' ') || field.endsWith(u' ');
+    // Every separator the reader may detect is quoted, not only ",": left bare,
+    // a few of them in a name can outvote the commas and the file reads wrongly.
+    const auto special = [](QChar c) {
+        return c == quote || c == u'\r' || c == u'\n' ||
+               std::find(separatorCandidates.cbegin(), separatorCandidates.cend(), c) != separatorCandidates.cend();
+    };
+    const bool needsQuotes =
+        std::any_of(field.cbegin(), field.cend(), special) || field.startsWith(u' ') || field.endsWith(u' ');
     if (!needsQuotes)
         return field;
     QString doubled = field;
@@ -136,23 +187,14 @@ QString CsvHelper::encode(const QList<QStringList> &rows)
 
 QChar CsvHelper::detectSeparator(QStringView text)
 {
-    QList<QStringView> sample;
-    for (QStringView line : lines(text)) {
-        if (line.isEmpty())
-            continue;
-        sample.append(line);
-        if (sample.size() == detectionLines)
-            break;
-    }
+    const QList<CandidateCounts> sample = candidateCounts(text);
     QChar best = u',';
-    qsizetype bestScore = -1;
-    for (QChar candidate : separatorCandidates) {
-        if (!text.contains(candidate))
-            continue;
+    qsizetype bestScore = 0;
+    for (std::size_t k = 0; k < separatorCandidates.size(); ++k) {
         qsizetype score = 0;
         qsizetype previous = 0; // occurrences in the previous line that held it
-        for (QStringView line : sample) {
-            const qsizetype occurrences = line.count(candidate);
+        for (const CandidateCounts &line : sample) {
+            const qsizetype occurrences = line[k];
             if (occurrences == 0)
                 continue;
             score += occurrences;
@@ -160,8 +202,9 @@ QChar CsvHelper::detectSeparator(QStringView text)
                 score += 2;
             previous = occurrences;
         }
+        // Strictly higher: a tie goes to the earlier candidate.
         if (score > bestScore) {
-            best = candidate;
+            best = separatorCandidates[k];
             bestScore = score;
         }
     }

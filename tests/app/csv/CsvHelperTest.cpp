@@ -29,7 +29,12 @@ TEST(CsvHelper, QuotesOnlyWhereNeeded)
         {QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")},
         {QStringLiteral(" leading"), QStringLiteral("\" leading\"")},
         {QStringLiteral("trailing "), QStringLiteral("\"trailing \"")},
-        {QStringLiteral("semi;colon|pipe\ttab"), QStringLiteral("semi;colon|pipe\ttab")},
+        // Every separator the reader may detect is quoted, not only the comma.
+        {QStringLiteral("semi;colon"), QStringLiteral("\"semi;colon\"")},
+        {QStringLiteral("pipe|d"), QStringLiteral("\"pipe|d\"")},
+        {QStringLiteral("tab\tbed"), QStringLiteral("\"tab\tbed\"")},
+        {QStringLiteral("\"\t"), QStringLiteral("\"\"\"\t\"")},
+        {QStringLiteral("a:b-c.d/e"), QStringLiteral("a:b-c.d/e")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CsvHelper::encodeField(c.field), c.written) << c.field.toStdString();
@@ -87,8 +92,9 @@ TEST(CsvHelper, QuotedFieldsHoldSeparatorsLineEndsAndQuotes)
 
 TEST(CsvHelper, SkipsByteOrderMarkAndRowsOfEmptyFields)
 {
-    EXPECT_EQ(decode(QStringLiteral("\uFEFFa,b\r\n\r\n,\n\"\",\"\"\nc,d\r\n")),
-              (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}}));
+    EXPECT_EQ(
+        decode(QStringLiteral("\uFEFFa,b\r\n\r\n,\n\"\",\"\"\nc,d\r\n")),
+        (QList<QStringList>{{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}}));
     EXPECT_TRUE(decode(QString()).isEmpty());
 }
 
@@ -111,7 +117,7 @@ TEST(CsvHelper, SeparatorLine)
         {QStringLiteral("sep=;"), {{QStringLiteral("sep="), QString()}}},
         {QStringLiteral("sep=\r\na,b"), {{QStringLiteral("sep=")}, {QStringLiteral("a"), QStringLiteral("b")}}},
         {QStringLiteral("sep=ab\r\na,b"), {{QStringLiteral("sep=ab")}, {QStringLiteral("a"), QStringLiteral("b")}}},
-        {QStringLiteral("sep=\"\r\na,b"), {{QStringLiteral("sep=\r\na,b")}}},
+        {QStringLiteral("sep=\"\r\na,b"), {{QStringLiteral("sep=\"")}, {QStringLiteral("a"), QStringLiteral("b")}}},
         {QStringLiteral("SEP=;\r\na,b"), {{QStringLiteral("SEP=;")}, {QStringLiteral("a"), QStringLiteral("b")}}},
     };
     for (const auto &c : cases)
@@ -133,4 +139,37 @@ TEST(CsvHelper, DetectionScoresOccurrencesAndSteadyLines)
         text += QStringLiteral("a,b\n\n");
     text += QStringLiteral("a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;v;w;x;y;z;1;2;3;4;5;6;7;8;9\n");
     EXPECT_EQ(CsvHelper::detectSeparator(text), u',');
+}
+
+TEST(CsvHelper, OnlyAQuoteThatOpensAFieldStartsAQuotedField)
+{
+    const struct
+    {
+        QString text;
+        QList<QStringList> rows;
+    } cases[] = {
+        {QStringLiteral("Office 27\" PC,9\r\nNext,7"),
+         {{QStringLiteral("Office 27\" PC"), QStringLiteral("9")}, {QStringLiteral("Next"), QStringLiteral("7")}}},
+        {QStringLiteral("a\"b\"c,\"d\"\r\ne"),
+         {{QStringLiteral("a\"b\"c"), QStringLiteral("d")}, {QStringLiteral("e")}}},
+        // A space before the quote: the quote is text.
+        {QStringLiteral("x, \"y\",z"), {{QStringLiteral("x"), QStringLiteral(" \"y\""), QStringLiteral("z")}}},
+        // After a quoted part the rest of the field is text, quotes included.
+        {QStringLiteral("\"in, side\"out\"s,t"), {{QStringLiteral("in, sideout\"s"), QStringLiteral("t")}}},
+        {QStringLiteral("a;\"b;c\";d"), {{QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("d")}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decode(c.text), c.rows) << c.text.toStdString();
+}
+
+TEST(CsvHelper, SeparatorsInQuotedFieldsDoNotVote)
+{
+    // Many semicolons, pipes or tabs inside quoted fields, and line ends in them.
+    EXPECT_EQ(CsvHelper::detectSeparator(u"Name,Port\r\n\"a;b;c;d;e;f\",1\r\n\"g;h;i;j;k;l\",2"), u',');
+    EXPECT_EQ(CsvHelper::detectSeparator(u"Name,Ip,Port\r\nPC,\";\n;\n;\n;\",1\r\nNAS,\";\n;\n;\n;\",2"), u',');
+    EXPECT_EQ(CsvHelper::detectSeparator(u"A,B\r\n\"|\t|\t|\t|\",1\r\n\"x\"\"|\t|\t|\",2"), u',');
+    // Quoted fields in a file of another separator are passed over too.
+    EXPECT_EQ(CsvHelper::detectSeparator(u"A;B;C\r\n\"1,2,3,4\";x;y\r\n\"5,6,7,8\";z;w"), u';');
+    // Only quotes inside quoted fields: nothing votes, a comma is taken.
+    EXPECT_EQ(CsvHelper::detectSeparator(u"\"a;b\"\n\"c;d\""), u',');
 }

@@ -110,3 +110,53 @@ TEST(DeviceFile, TextThatIsNotUtf8FailsTheFile)
         header + "\r\nOffice \xFF PC,192.168.1.255,AA:BB:CC:DD:EE:FF,9,192.168.1.20");
     ASSERT_TRUE(std::holds_alternative<DeviceFileError>(result));
 }
+
+TEST(DeviceFile, EveryExportReadsBackTheSameDevices)
+{
+    // Each awkward text in turn as every device's name, wake address and MAC
+    // text: separators the reader could take for the file's own, quotes, tabs
+    // and line ends.
+    const QString awkward[] = {
+        QStringLiteral("a;b;c;d;e;f;g;h"),
+        QStringLiteral("x|y|z|w|v|u|t"),
+        QStringLiteral("tab\there\tand\tthere\tand\tmore"),
+        QStringLiteral("\t\t\t\t\t\t\t\t"),
+        QStringLiteral("\"\t"),
+        QStringLiteral("\"\t\"\t\"\t\"\t\"\t\"\t\"\t\"\t"),
+        QStringLiteral(";\n;\n;\n;"),
+        QStringLiteral(";\r;\r\n|\t|"),
+        QStringLiteral(";"),
+        QStringLiteral("\t"),
+        QStringLiteral("Office 27\" PC"),
+        QStringLiteral("\"quoted\";\"twice\""),
+        QStringLiteral(" ;, |\t\" "),
+    };
+    for (const QString &text : awkward) {
+        SCOPED_TRACE(QString(text).replace(u'\n', QStringLiteral("\\n")).toStdString());
+        for (int column = 0; column < 3; ++column) {
+            QList<CsvDeviceRow> devices;
+            for (int i = 0; i < 4; ++i) {
+                CsvDeviceRow device = officePc();
+                device.port = i;
+                QString *field[] = {&device.name, &device.ipAddress, &device.macAddress};
+                *field[column] = text;
+                devices.append(device);
+            }
+            EXPECT_EQ(decodeOk(FileService::instance().encodeDevices(devices)), devices) << "column " << column;
+        }
+    }
+}
+
+TEST(DeviceFile, AQuoteWithinAFieldIsText)
+{
+    // As a hand-edited file may hold it: the quote is neither opened nor closed.
+    const QByteArray bytes = header + "\r\nOffice 27\" PC,192.168.1.255,AA:BB:CC:DD:EE:FF,9,192.168.1.20"
+                                      "\r\nLaptop,10.0.0.5,AA:BB:CC:DD:EE:05,7,10.0.0.5";
+    const QList<CsvDeviceRow> expected = {
+        {QStringLiteral("Office 27\" PC"), QStringLiteral("192.168.1.255"), QStringLiteral("AA:BB:CC:DD:EE:FF"), 9,
+         QHostAddress(QStringLiteral("192.168.1.20"))},
+        {QStringLiteral("Laptop"), QStringLiteral("10.0.0.5"), QStringLiteral("AA:BB:CC:DD:EE:05"), 7,
+         QHostAddress(QStringLiteral("10.0.0.5"))},
+    };
+    EXPECT_EQ(decodeOk(bytes), expected);
+}
