@@ -13,7 +13,7 @@ namespace {
 
 constexpr QChar quote = u'"';
 constexpr QChar byteOrderMark = QChar(0xFEFF);
-constexpr std::array<QChar, 4> separatorCandidates = {u',', u';', u'\t', u'|'};
+constexpr std::array<char16_t, 4> separatorCandidates = {u',', u';', u'\t', u'|'};
 constexpr int detectionLines = 10;
 
 // The length of the line end at `i`: 2 for "\r\n", else 1.
@@ -34,6 +34,17 @@ std::pair<qsizetype, qsizetype> firstLineEnd(QStringView text)
 
 using CandidateCounts = std::array<qsizetype, separatorCandidates.size()>;
 
+// The position of `c` among the candidates, or -1. Loops below work on UTF-16
+// units: a file can be megabytes long.
+int candidateIndex(char16_t c)
+{
+    for (std::size_t k = 0; k < separatorCandidates.size(); ++k) {
+        if (separatorCandidates[k] == c)
+            return int(k);
+    }
+    return -1;
+}
+
 // How often each candidate occurs outside quoted fields in each of the first
 // non-empty lines, a line end inside a quoted field not ending the line: a
 // separator inside a quoted field is text, so it must not win the vote. The
@@ -41,19 +52,22 @@ using CandidateCounts = std::array<qsizetype, separatorCandidates.size()>;
 // a line or right after any candidate.
 QList<CandidateCounts> candidateCounts(QStringView text)
 {
+    const char16_t *data = text.utf16();
+    const qsizetype size = text.size();
+    const char16_t quoteUnit = quote.unicode();
     QList<CandidateCounts> lines;
     CandidateCounts counts{};
     bool quoted = false;
     bool fieldStart = true;
     bool lineEmpty = true;
-    for (qsizetype i = 0; i < text.size() && lines.size() < detectionLines;) {
-        const QChar c = text[i];
+    for (qsizetype i = 0; i < size && lines.size() < detectionLines;) {
+        const char16_t c = data[i];
         if (quoted) {
-            if (c == quote && i + 1 < text.size() && text[i + 1] == quote) {
+            if (c == quoteUnit && i + 1 < size && data[i + 1] == quoteUnit) {
                 i += 2;
                 continue;
             }
-            quoted = c != quote;
+            quoted = c != quoteUnit;
             ++i;
             continue;
         }
@@ -67,11 +81,11 @@ QList<CandidateCounts> candidateCounts(QStringView text)
             continue;
         }
         lineEmpty = false;
-        const auto candidate = std::find(separatorCandidates.cbegin(), separatorCandidates.cend(), c);
-        if (candidate != separatorCandidates.cend())
-            ++counts[std::distance(separatorCandidates.cbegin(), candidate)];
-        quoted = c == quote && fieldStart;
-        fieldStart = candidate != separatorCandidates.cend();
+        const int candidate = candidateIndex(c);
+        if (candidate >= 0)
+            ++counts[std::size_t(candidate)];
+        quoted = c == quoteUnit && fieldStart;
+        fieldStart = candidate >= 0;
         ++i;
     }
     if (!lineEmpty && lines.size() < detectionLines)
@@ -97,15 +111,15 @@ std::optional<std::pair<QString, qsizetype>> separatorLine(QStringView text)
     return std::pair{separator, end + length};
 }
 
-QList<QStringList> parse(QStringView body, const QString &separator)
+QList<QStringList> parse(QStringView body, QStringView separator)
 {
+    const char16_t *data = body.utf16();
+    const qsizetype size = body.size();
+    const char16_t separatorStart = separator.utf16()[0];
+    const char16_t quoteUnit = quote.unicode();
     QList<QStringList> rows;
     QStringList row;
     QString field;
-    bool quoted = false;
-    // Only a quote that opens a field starts a quoted one; elsewhere it is text
-    // (a hand-typed 27" stays a quote and does not swallow the rest of the file).
-    bool fieldStart = true;
     auto endRow = [&] {
         row.append(field);
         field.clear();
@@ -114,36 +128,53 @@ QList<QStringList> parse(QStringView body, const QString &separator)
             rows.append(row);
         row.clear();
     };
-    for (qsizetype i = 0; i < body.size();) {
-        const QChar c = body[i];
-        if (quoted) {
-            if (c == quote) {
-                if (i + 1 < body.size() && body[i + 1] == quote) {
-                    field.append(quote);
-                    i += 2;
-                } else {
-                    quoted = false;
-                    ++i;
-                }
-            } else {
-                field.append(c);
-                ++i;
-            }
-        } else if (c == quote && fieldStart) {
-            quoted = true;
+    // Only a quote that opens a field starts a quoted one; elsewhere it is text
+    // (a hand-typed 27" stays a quote and does not swallow the rest of the file).
+    bool fieldStart = true;
+    qsizetype i = 0;
+    while (i < size) {
+        if (fieldStart && data[i] == quoteUnit) {
+            // Up to the next lone quote; two quotes stand for one.
             fieldStart = false;
             ++i;
+            for (;;) {
+                const qsizetype close = body.indexOf(quote, i);
+                if (close < 0) {
+                    field.append(body.sliced(i));
+                    i = size;
+                    break;
+                }
+                field.append(body.sliced(i, close - i));
+                i = close + 1;
+                if (i < size && data[i] == quoteUnit) {
+                    field.append(quote);
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            continue;
+        }
+        // Text up to a separator or a line end, taken in one piece.
+        qsizetype end = i;
+        while (end < size && data[end] != separatorStart && data[end] != u'\r' && data[end] != u'\n')
+            ++end;
+        if (end > i) {
+            field.append(body.sliced(i, end - i));
+            fieldStart = false;
+            i = end;
+        } else if (data[i] == u'\r' || data[i] == u'\n') {
+            endRow();
+            fieldStart = true;
+            i += lineEndLength(body, i);
         } else if (body.sliced(i).startsWith(separator)) {
             row.append(field);
             field.clear();
             fieldStart = true;
             i += separator.size();
-        } else if (c == u'\r' || c == u'\n') {
-            endRow();
-            fieldStart = true;
-            i += lineEndLength(body, i);
         } else {
-            field.append(c);
+            // The start of a two-unit separator without the rest of it.
+            field.append(body[i]);
             fieldStart = false;
             ++i;
         }
@@ -204,7 +235,7 @@ QChar CsvHelper::detectSeparator(QStringView text)
         }
         // Strictly higher: a tie goes to the earlier candidate.
         if (score > bestScore) {
-            best = separatorCandidates[k];
+            best = QChar(separatorCandidates[k]);
             bestScore = score;
         }
     }
