@@ -20,3 +20,6 @@ target_link_libraries(pelzu_app_core PUBLIC pelzu_plugin_store_review)
 target_link_libraries(pelzu_app_core PRIVATE pelzu_platform_posix)
 # The contracts App shares with the host's processes: the agent's datagram and the database file.
 target_link_libraries(pelzu_app_core PUBLIC pelzu_platform_channels_agent pelzu_platform_channels_database)
+# The device file is read and decoded on a worker thread of Qt's pool.
+find_package(Qt6 REQUIRED COMPONENTS Concurrent)
+target_link_libraries(pelzu_app_core PUBLIC Qt6::Concurrent)

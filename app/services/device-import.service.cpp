@@ -14,17 +14,9 @@ namespace {
 void storeInOneTransaction(sqlite::Database &db, const QList<DevicePtr> &imported, const QList<DevicePtr> &replaced)
 {
     sqlite::Transaction transaction(db, sqlite::Transaction::Mode::Immediate);
-    if (!replaced.isEmpty()) {
-        sqlite::Statement remove = db.prepare(QStringLiteral("DELETE FROM devices WHERE id = ?"));
-        for (const DevicePtr &device : replaced) {
-            if (!device->id())
-                continue;
-            remove.bind(1, *device->id());
-            while (remove.step()) {
-            }
-            remove.reset();
-        }
-    }
+    // New rows first: SQLite gives a new row the largest id in use plus one,
+    // so no imported device takes the id of a replaced one, which a link, the
+    // widget or a control may still name.
     if (!imported.isEmpty()) {
         // Columns and values both come from Device::toMap, so they cannot drift apart.
         QStringList columns;
@@ -44,6 +36,17 @@ void storeInOneTransaction(sqlite::Database &db, const QList<DevicePtr> &importe
             while (insert.step()) {
             }
             insert.reset();
+        }
+    }
+    if (!replaced.isEmpty()) {
+        sqlite::Statement remove = db.prepare(QStringLiteral("DELETE FROM devices WHERE id = ?"));
+        for (const DevicePtr &device : replaced) {
+            if (!device->id())
+                continue;
+            remove.bind(1, *device->id());
+            while (remove.step()) {
+            }
+            remove.reset();
         }
     }
     transaction.commit();

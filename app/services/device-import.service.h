@@ -15,9 +15,10 @@ class DeviceImportService
 public:
     static DeviceImportService &instance();
 
-    // Deletes the rows of `replaced` (by id; devices without one are skipped),
-    // then inserts `imported` as DeviceService::addDevice would, in file order.
-    // Throws sqlite::Error; then nothing has changed.
+    // Inserts `imported` as DeviceService::addDevice would, in file order, then
+    // deletes the rows of `replaced` (by id; devices without one are skipped),
+    // so no id of a replaced device is given to an imported one. Throws
+    // sqlite::Error; then nothing has changed.
     QCoro::Task<> storeDevices(QList<DevicePtr> imported, QList<DevicePtr> replaced = {});
 
 private:

@@ -5,10 +5,21 @@
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/plugins/file_picker/FilePicker.h"
 
+#include "platform/posix/SystemError.h"
+#include "platform/posix/UniqueFd.h"
+
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <cstddef>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -33,15 +44,56 @@ std::shared_ptr<platform::plugins::FilePicker> filePicker()
     return picker;
 }
 
-QByteArray readFile(const QString &path)
+// Reads the picked file, on a worker thread. Any path can be picked: a FIFO
+// would block the opening and a link to /dev/zero would never end, so only a
+// regular file of at most FileService::maximumFileSize is read.
+std::variant<QByteArray, QString> readFile(const QString &path)
 {
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        throw DeviceFileException({0, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())});
+    using platform::posix::systemError;
+    // Not blocking: opening a FIFO without a writer would wait for one.
+    const platform::posix::UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return QStringLiteral("cannot open %1: %2").arg(path, systemError(errno));
+    struct stat status
+    {
+    };
+    if (::fstat(fd.get(), &status) != 0)
+        return QStringLiteral("cannot read %1: %2").arg(path, systemError(errno));
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(FileService::maximumFileSize);
+    if (status.st_size > FileService::maximumFileSize)
+        return tooLarge;
+
+    // The size may change while reading: one byte past the limit is enough to refuse.
+    QByteArray bytes(FileService::maximumFileSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t read = ::read(fd.get(), bytes.data() + size, std::size_t(bytes.size() - size));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return QStringLiteral("cannot read %1: %2").arg(path, systemError(errno));
+        if (read == 0)
+            break;
+        size += read;
+    }
+    if (size > FileService::maximumFileSize)
+        return tooLarge;
+    bytes.truncate(size);
     return bytes;
+}
+
+using DecodedFile = std::variant<QList<CsvDeviceRow>, DeviceFileError>;
+
+// The devices of the file at `path`; runs on a worker thread.
+DecodedFile readDevices(const QString &path)
+{
+    auto read = readFile(path);
+    if (auto *reason = std::get_if<QString>(&read))
+        return DeviceFileError{0, std::move(*reason)};
+    return FileService::instance().decodeDevices(std::get<QByteArray>(read));
 }
 
 } // namespace
@@ -103,7 +155,10 @@ QCoro::Task<std::optional<QList<DevicePtr>>> FileService::importDevices() const
     if (!path)
         co_return std::nullopt;
 
-    auto decoded = decodeDevices(readFile(*path));
+    // Read and decoded away from the UI thread; the result comes back on it.
+    // (The future is a named local: GCC 12 mishandles temporaries in co_await.)
+    QFuture<DecodedFile> reading = QtConcurrent::run(readDevices, *path);
+    DecodedFile decoded = co_await reading;
     if (auto *error = std::get_if<DeviceFileError>(&decoded))
         throw DeviceFileException(std::move(*error));
     QList<DevicePtr> devices;

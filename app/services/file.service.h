@@ -56,10 +56,15 @@ public:
     // literal), and one bad row, like text that is not UTF-8, fails the file.
     std::variant<QList<CsvDeviceRow>, DeviceFileError> decodeDevices(const QByteArray &bytes) const;
 
+    // The largest device file read; a list of devices is a small fraction of it.
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
     // Lets the user pick a device file and reads its devices (no id, no
-    // folder) in file order; none when the pick was cancelled. Throws
-    // DeviceFileException when the file cannot be read or a row is bad, and
-    // platform::plugins::FilePickerError when no picker is installed.
+    // folder) in file order; none when the pick was cancelled. The file is
+    // read and decoded on a worker thread. Throws DeviceFileException when the
+    // file cannot be read, is no regular file, is larger than maximumFileSize,
+    // or a row is bad, and platform::plugins::FilePickerError when no picker
+    // is installed.
     QCoro::Task<std::optional<QList<DevicePtr>>> importDevices() const;
 
     // Offers the file of `devices` to the save dialog under suggestedFileName.

@@ -5,6 +5,7 @@
 #include "platform/plugins/file_picker/FilePicker.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
+#include "services/file.service.h"
 #include "support/FakeFilePicker.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingStoragePermission.h"
@@ -20,10 +21,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using app::AlertState;
 using app::ErrorAlertState;
@@ -357,6 +368,108 @@ TEST_F(MenuCubitTest, AStoreFailureWhileImportingKeepsTheDevicesThatWereThere)
         EXPECT_TRUE(menu.state()->isOpen);
     }
     EXPECT_EQ(widgetReload->reloads, 0);
+}
+
+TEST_F(MenuCubitTest, AnOverwriteNeverHandsAnOldIdToAnotherDevice)
+{
+    // A deep link, the widget or a control may still name the old ids.
+    storeTwoDevices();
+    deviceCubit.selectDevice(deviceCubit.state().devices.at(1));
+    ASSERT_EQ(stores.dump(QStringLiteral("SELECT id FROM devices ORDER BY id")), (Rows{"1", "2"}));
+
+    importFile(header + "\r\nNew 1,10.0.0.9,AA:BB:CC:DD:EE:09,9,10.0.0.9"
+                        "\r\nNew 2,10.0.0.8,AA:BB:CC:DD:EE:08,9,10.0.0.8",
+               std::make_shared<ScriptedDialog>(OverwriteExistingOptions::YES));
+
+    EXPECT_EQ(stores.dump(QStringLiteral("SELECT id, name FROM devices ORDER BY id")),
+              (Rows{"3|'New 1'", "4|'New 2'"}));
+    EXPECT_EQ(deviceNames(), (QStringList{"New 1", "New 2"}));
+    // The replaced list's selection is gone: the first imported device is selected.
+    ASSERT_TRUE(deviceCubit.state().selectedDevice);
+    EXPECT_EQ(deviceCubit.state().selectedDevice->name(), QStringLiteral("New 1"));
+}
+
+// Opens a FIFO for writing once a reader waits on it, writes `bytes` and closes
+// it; gives up when no reader comes within the time given.
+class FifoWriter
+{
+public:
+    FifoWriter(const QString &path, QByteArray bytes)
+        : _thread([path = QFile::encodeName(path), bytes = std::move(bytes), this] {
+            // A reader that opens and leaves must not end the test with SIGPIPE.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!_stop && std::chrono::steady_clock::now() < deadline) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), bytes.size());
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~FifoWriter()
+    {
+        _stop = true;
+        _thread.join();
+    }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+TEST_F(MenuCubitTest, OnlyARegularFileOfAtMost16MiBIsRead)
+{
+    storeTwoDevices();
+    const Rows before = storedDevices();
+    const QByteArray good = header + "\r\nNew,10.0.0.9,AA:BB:CC:DD:EE:09,9,10.0.0.9";
+    // Filled up with a sixth field, which is read and ignored.
+    const auto padded = [&good](qint64 size) { return good + ',' + QByteArray(size - good.size() - 1, 'x'); };
+
+    // At the limit a file is read as any other.
+    importFile(padded(app::FileService::maximumFileSize),
+               std::make_shared<ScriptedDialog>(OverwriteExistingOptions::NO));
+    EXPECT_EQ(deviceNames(), (QStringList{"Old A", "Old B", "New"}));
+    stores.db().execute(QStringLiteral("DELETE FROM devices WHERE name = 'New'"));
+    waitForTask(deviceCubit.loadDevices());
+    alerts.clear();
+    menuStates.clear();
+
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroes = QDir(folder.path()).filePath(QStringLiteral("zero.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroes));
+    const struct
+    {
+        const char *what;
+        std::function<QString()> pick;
+    } cases[] = {
+        {"one byte too large",
+         [&] { return writeFile(QStringLiteral("large.csv"), padded(app::FileService::maximumFileSize + 1)); }},
+        {"a FIFO a writer fills", [&] { return fifo; }},
+        // ZERO{"a link to /dev/zero", [&] { return zeroes; }},
+        {"a folder", [&] { return folder.path(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        analytics->events.clear();
+        picker->pickPath = c.pick();
+        // Only the FIFO case has a reader for it to write to, and only before the fix.
+        FifoWriter writer(fifo, good);
+        waitForTask(menu.importDevices(std::make_shared<ScriptedDialog>(OverwriteExistingOptions::NO)));
+
+        EXPECT_EQ(storedDevices(), before);
+        EXPECT_EQ(analytics->eventNames(), QStringList{"import_devices_tapped"});
+    }
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(menuStates.isEmpty());
 }
 
 TEST_F(MenuCubitTest, AFailedExportShowsTheErrorAndACancelledOneNothing)
