@@ -2,7 +2,11 @@
 
 #include "helpers/store-database.helper.h"
 
+#include <QLoggingCategory>
+
 #include <variant>
+
+Q_LOGGING_CATEGORY(lcGroupStore, "pelzu.store.groups")
 
 namespace app {
 
@@ -52,8 +56,17 @@ QCoro::Task<QList<DeviceGroup>> GroupService::groups()
 {
     const auto db = co_await storeDatabase();
     QList<DeviceGroup> result;
-    for (const sqlite::Row &row : db->query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC")))
-        result.append(groupFromRow(row));
+    for (const sqlite::Row &row : db->query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC"))) {
+        // One bad row must not hide every folder; it stays in the table untouched.
+        try {
+            result.append(groupFromRow(row));
+        } catch (const StoreError &error) {
+            const Value &id = row.at(0);
+            qCWarning(lcGroupStore).noquote()
+                << "skipping folder row" << (std::holds_alternative<qint64>(id) ? std::get<qint64>(id) : -1) << "-"
+                << error.reason();
+        }
+    }
     co_return result;
 }
 

@@ -14,6 +14,7 @@ public:
     static GroupService &instance();
 
     // Every folder ordered by name in binary order (upper case before lower case).
+    // A row that is no folder (a name that is not text) is skipped with a log line.
     QCoro::Task<QList<DeviceGroup>> groups();
 
     // Stores a new folder with the group's name; the id comes from the table.

@@ -77,4 +77,17 @@ TEST(GroupStoreTest, DeletingAFolderIsAllOrNothing)
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id, groupId FROM devices")), std::vector<std::string>{"1|1"});
 }
 
+TEST(GroupStoreTest, AFolderRowThatCannotBeReadIsSkippedAndKept)
+{
+    TestStores stores;
+    for (const char *name : {"Office", "Attic"})
+        waitForTask(GroupService::instance().addGroup(DeviceGroup{std::nullopt, QString::fromLatin1(name)}));
+    // Written by something else: a name that is no text.
+    stores.db().execute(QStringLiteral("INSERT INTO groups (name) VALUES (x'00ff')"));
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"Attic", "Office"}));
+    EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM groups ORDER BY id")),
+              (std::vector<std::string>{"1", "2", "3"}));
+}
+
 } // namespace
