@@ -76,6 +76,11 @@ QCoro::Task<int> UserService::wakeUpCalls()
     co_return int(*stored);
 }
 
+int UserService::oneWakeMore(int calls)
+{
+    return calls < std::numeric_limits<int>::max() ? calls + 1 : calls;
+}
+
 QCoro::Task<> UserService::setWakeUpCalls(int calls)
 {
     return write(wakeUpCallsColumn, qint64(calls));

@@ -18,6 +18,8 @@ public:
     // The number of wakes; 0 when never stored.
     QCoro::Task<int> wakeUpCalls();
     QCoro::Task<> setWakeUpCalls(int calls);
+    // The count after one more wake: it stays at the largest int instead of overflowing.
+    static int oneWakeMore(int calls);
 
     // REQUIRED when never stored; throws StoreError for a number outside 0 to 2.
     QCoro::Task<PrivacyPolicyStatus> privacyPolicyStatus();

@@ -128,7 +128,7 @@ QCoro::Task<> DeviceCommandsCubit::issueWake(DevicePtr device)
 
 QCoro::Task<int> DeviceCommandsCubit::countWake()
 {
-    const int wakeCount = (co_await UserService::instance().wakeUpCalls()) + 1;
+    const int wakeCount = UserService::oneWakeMore(co_await UserService::instance().wakeUpCalls());
     // Not waited for: a failed store changes nothing else.
     ignoringFailure(UserService::instance().setWakeUpCalls(wakeCount));
     co_return wakeCount;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +331,24 @@ TEST_F(DeviceCommands, TheReviewIsOfferedAtTheFiftiethWakeOnly)
         EXPECT_EQ(wakeCount(), c.before + 1);
         EXPECT_EQ(review->reviewRequests - requestsBefore, c.offered ? 1 : 0);
     }
+}
+
+TEST_F(DeviceCommands, TheWakeCounterStopsAtItsLargestValue)
+{
+    constexpr int largest = std::numeric_limits<int>::max();
+    setWakeCount(largest - 1);
+    waitForTask(cubit().wakeUpDevice(device(QStringLiteral("10.0.0.1"))));
+    ASSERT_TRUE(alertsReach(1));
+    EXPECT_EQ(wakeCount(), largest);
+
+    waitForTask(cubit().wakeUpDevice(device(QStringLiteral("10.0.0.1"))));
+    ASSERT_TRUE(alertsReach(2));
+    EXPECT_EQ(wakeCount(), largest);
+    waitForTask(cubit().wakeUpDevices({device(QStringLiteral("10.0.0.1"))}));
+    ASSERT_TRUE(alertsReach(3));
+    EXPECT_EQ(wakeCount(), largest);
+    EXPECT_EQ(alerts[2].message, QStringLiteral("Sent magic packet successfully"));
+    EXPECT_EQ(review->reviewRequests, 0);
 }
 
 TEST_F(DeviceCommands, TheStoreDecidesWhetherTheReviewShowsButNeverStopsTheWake)
