@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <memory>
@@ -66,10 +67,18 @@ std::variant<QByteArray, QString> readFile(const QString &path)
     if (status.st_size > FileService::maximumFileSize)
         return tooLarge;
 
-    // The size may change while reading: one byte past the limit is enough to refuse.
-    QByteArray bytes(FileService::maximumFileSize + 1, Qt::Uninitialized);
+    // The size may change while reading: the buffer grows up to one byte past
+    // the limit, which is enough to refuse. The byte past the file's size
+    // shows the end without another pass.
+    constexpr qsizetype bound = FileService::maximumFileSize + 1;
+    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     qsizetype size = 0;
-    while (size < bytes.size()) {
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size == bound)
+                break;
+            bytes.resize(std::min(bound, 2 * size));
+        }
         const ssize_t read = ::read(fd.get(), bytes.data() + size, std::size_t(bytes.size() - size));
         if (read < 0 && errno == EINTR)
             continue;
