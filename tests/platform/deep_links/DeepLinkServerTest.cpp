@@ -18,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -438,21 +437,16 @@ TEST_F(DeepLinkServerTest, AcceptingResumesWhenDescriptorsReturn)
     ASSERT_GE(client, 0);
 
     // Use up every descriptor the process may have, then let the client knock.
-    rlimit original{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
-    rlimit lowered = original;
-    lowered.rlim_cur = rlim_t(testsupport::openFileDescriptorCount() + 64);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    std::vector<int> fillers;
-    for (int fd; (fd = ::dup(client)) >= 0;)
-        fillers.push_back(fd);
+    testsupport::DescriptorExhaustion exhaustion;
+    ASSERT_GT(exhaustion.taken(), 0);
     const QByteArray frame = DeepLinkProtocol::encode(QStringLiteral("pelzu://device/wake-up?deviceId=4")).value();
     ASSERT_EQ(::send(client, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL), frame.size());
     testsupport::runFor(300ms);
-    EXPECT_EQ(received.size(), 0) << "no descriptor to take the peer with";
-    for (int fd : fillers)
-        ::close(fd);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+    const qsizetype takenWithoutDescriptors = received.size();
+    exhaustion.release();
+    EXPECT_EQ(takenWithoutDescriptors, 0) << "no descriptor to take the peer with";
+    EXPECT_TRUE(exhaustion.messages().join(u'\n').contains(QStringLiteral("cannot accept")))
+        << exhaustion.messages().join(u'\n').toStdString();
 
     // The waiting peer is served, and so are later ones.
     EXPECT_EQ(answerOn(client), QByteArray(1, DeepLinkProtocol::accepted));

@@ -4,6 +4,7 @@
 #include "platform/watchconnectivity/WatchSideSession.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
+#include "support/FdCount.h"
 #include "support/ProcessLines.h"
 
 #include <QDir>
@@ -230,6 +231,10 @@ private:
         }
     }
 
+public:
+    int descriptor() const { return _fd; }
+
+private:
     int _fd = -1;
     FrameReader _reader;
     bool _closed = false;
@@ -675,6 +680,27 @@ TEST_F(WatchSessionTest, WatchThatDoesNotReadItsRepliesIsDropped)
     ASSERT_TRUE(greedy.send(requests));
     EXPECT_TRUE(runUntil([&] { return !session->isReachable(); }, 10s)) << "unread replies must not pile up";
     EXPECT_LT(phone.messages.size(), 100u);
+}
+
+TEST_F(WatchSessionTest, AcceptingResumesWhenDescriptorsReturn)
+{
+    auto session = startPhone();
+    RawWatch watch;
+    // Connected before the descriptors run out; the phone can accept it only afterwards.
+    ASSERT_TRUE(watch.connect(session->socketPath()));
+    testsupport::DescriptorExhaustion exhaustion;
+    ASSERT_GT(exhaustion.taken(), 0);
+    runFor(300ms);
+    const bool reachedWithoutDescriptors = session->isReachable();
+    exhaustion.release();
+    EXPECT_FALSE(reachedWithoutDescriptors);
+    EXPECT_TRUE(exhaustion.messages().join(u'\n').contains(QStringLiteral("cannot accept")))
+        << exhaustion.messages().join(u'\n').toStdString();
+
+    const auto welcome = watch.next();
+    ASSERT_TRUE(welcome) << "the phone must keep serving once descriptors return";
+    EXPECT_EQ(welcome->kind, WireKind::Welcome);
+    EXPECT_TRUE(session->isReachable());
 }
 
 TEST_F(WatchSessionTest, PeerOfAnotherUserIsRefused)
