@@ -1,15 +1,13 @@
 #pragma once
 
-#include "platform/ui/VelocityTracker.h"
-
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
 
 namespace platform::ui {
 
+class HorizontalDragRecognizer;
 class PageController;
 
 // Horizontal pages that the user swipes through (mouse, touch, touchpad),
@@ -32,34 +30,17 @@ public:
     const std::vector<QPointer<QWidget>> &pages() const { return _pages; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void watch(QObject *object);
     void relayout();
-    bool pressed(const QPointF &global, quint64 time);
-    bool moved(QObject *target, const QPointF &global, quint64 time);
-    bool released(const QPointF &global, quint64 time);
-    bool wheel(QWheelEvent *event);
+    // Pages run rightwards, or leftwards in right-to-left text.
     qreal forwards(qreal dx) const { return layoutDirection() == Qt::RightToLeft ? dx : -dx; }
 
     PageController *_controller;
     std::vector<QPointer<QWidget>> _pages;
-
-    enum class Pointer { Idle, Pressed, Dragging, Ignoring };
-    Pointer _pointer = Pointer::Idle;
-    QPointF _pressGlobal;
-    qreal _lastX = 0;
-    VelocityTracker _velocity;
-    bool _sendingCancel = false;
-    bool _wheelDragging = false;
-    qreal _wheelX = 0;
-    QTimer _wheelPause;
+    HorizontalDragRecognizer *_drag;
 };
 
 } // namespace platform::ui

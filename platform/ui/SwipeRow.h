@@ -2,14 +2,13 @@
 
 #include "platform/ui/AnimatedValue.h"
 #include "platform/ui/SwipeActionPane.h"
-#include "platform/ui/VelocityTracker.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace platform::ui {
 
+class HorizontalDragRecognizer;
 class SwipeController;
 class SwipeGroup;
 
@@ -51,49 +50,26 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void watch(QObject *object);
     void sync();
     qreal naturalHeight() const;
     // The axis runs from the start edge to the end edge.
     qreal alongAxis(qreal dx) const { return layoutDirection() == Qt::RightToLeft ? -dx : dx; }
-
-    bool pointerPressed(QObject *target, const QPointF &global, quint64 time, bool onContent);
-    bool pointerMoved(QObject *target, const QPointF &global, quint64 time);
-    bool pointerReleased(const QPointF &global, quint64 time);
-    bool wheel(QWheelEvent *event);
-    void startDrag();
-    void finishDrag(qreal velocity);
+    bool mayStart(qreal dx) const;
+    bool beginDrag();
 
     SwipeGroup *_group;
     QString _key;
     SwipeRowConfig _config;
     QPointer<QWidget> _content;
-
-    enum class Pointer { Idle, Pressed, Dragging, Ignoring };
-    Pointer _pointer = Pointer::Idle;
-    QPointF _pressGlobal;
-    qreal _lastX = 0;
-    bool _pressOnContent = false;
+    HorizontalDragRecognizer *_drag;
     int _pressedAction = -1;
-    bool _closeOnTap = false;
-    VelocityTracker _velocity;
-    bool _sendingCancel = false;
-
-    // A touchpad or tilt-wheel swipe: scroll phases when the device gives
-    // them, otherwise the end is a short pause in the stream.
-    bool _wheelDragging = false;
-    qreal _wheelX = 0;
-    QTimer _wheelIdle;
 };
 
 } // namespace platform::ui

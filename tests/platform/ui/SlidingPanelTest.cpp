@@ -204,6 +204,14 @@ TEST_F(SlidingPanelTest, QuickFlickUpOpensAPanelDraggedNearlyShut)
     EXPECT_EQ(controller->position(), 1.0);
 }
 
+TEST_F(SlidingPanelTest, ATouchDragClosesIt)
+{
+    openNow();
+    uitest::touchDrag(&window, headerPoint(), headerPoint() + QPoint(0, 400), 8);
+    uitest::finishAnimations(*controller);
+    EXPECT_EQ(controller->position(), 0.0);
+}
+
 TEST_F(SlidingPanelTest, HorizontalMovesAndPressesOnContentDoNotDrag)
 {
     openNow();

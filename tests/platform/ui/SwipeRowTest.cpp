@@ -387,6 +387,40 @@ TEST_F(SwipeRowTest, RowsKeepTheirStateByKeyAcrossRebuilds)
     EXPECT_EQ(again->offset(), 0.0);
 }
 
+TEST_F(SwipeRowTest, AFewReusedRowsServeTenThousandKeys)
+{
+    // A lazy list: eight row widgets, rebound to whichever keys are in view.
+    std::vector<SwipeRow *> pool;
+    for (int i = 0; i < 8; ++i) {
+        auto *row = new SwipeRow(&group);
+        row->setContent(new Card(QString()));
+        row->resize(400, 60);
+        pool.push_back(row);
+    }
+    auto showFrom = [&](int first) {
+        for (int i = 0; i < 8; ++i) {
+            const QString key = QString::number(first + i);
+            pool[size_t(i)]->setKey(key);
+            pool[size_t(i)]->setConfig(configFor(key));
+        }
+    };
+    showFrom(4996);
+    pool[4]->open(SwipeSide::End, Motion::Jump); // key 5000
+    showFrom(0);
+    for (SwipeRow *row : pool)
+        EXPECT_EQ(row->offset(), 0.0);
+    showFrom(4999);
+    EXPECT_NEAR(pool[1]->offset(), -0.3, 1e-9) << "key 5000 is still open in another widget";
+    EXPECT_EQ(pool[1]->content()->x(), -120);
+    int held = 0;
+    for (int key = 0; key < 10000; ++key)
+        held += group.find(QString::number(key)) != nullptr;
+    EXPECT_EQ(held, 1) << "only rows away from rest keep state";
+    group.closeAll(Motion::Jump);
+    EXPECT_EQ(group.find(QStringLiteral("5000")), nullptr);
+    qDeleteAll(pool);
+}
+
 TEST_F(SwipeRowTest, TouchpadSwipeOpensAndClosesThePane)
 {
     const QString key = QStringLiteral("1");
@@ -409,6 +443,18 @@ TEST_F(SwipeRowTest, TouchpadSwipeOpensAndClosesThePane)
     send(Qt::ScrollEnd, 0);
     uitest::finishAnimations(group);
     EXPECT_EQ(offset(key), 0.0);
+}
+
+TEST_F(SwipeRowTest, ATouchSwipeOpensThePaneWithoutClickingTheContent)
+{
+    const QString key = QStringLiteral("2");
+    QPushButton *button = cards[key]->button;
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    const QPoint from = button->mapTo(&window, QPoint(10, 10));
+    uitest::touchDrag(&window, from, from - QPoint(100, 0), 5);
+    uitest::finishAnimations(group);
+    EXPECT_NEAR(offset(key), -0.3, 1e-9);
+    EXPECT_EQ(clicked.count(), 0);
 }
 
 TEST_F(SwipeRowTest, RightToLeftSwapsTheSides)

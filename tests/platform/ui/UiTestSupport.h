@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPointingDevice>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -70,6 +72,26 @@ inline void drag(QWidget *target, QWidget *frame, QPoint from, QPoint to, int st
 inline void drag(QWidget *widget, QPoint from, QPoint to, int steps, int stepMs, bool release = true)
 {
     drag(widget, widget, from, to, steps, stepMs, release);
+}
+
+// One touchscreen for the whole run (QTest registers it with the platform).
+inline QPointingDevice *touchscreen()
+{
+    static QPointingDevice *const device = [] {
+        QPointingDevice *made = QTest::createTouchDevice();
+        made->setParent(qApp);
+        return made;
+    }();
+    return device;
+}
+
+// A finger put down at `from` on `window`, moved in `steps` equal steps and lifted at `to`.
+inline void touchDrag(QWidget *window, QPoint from, QPoint to, int steps)
+{
+    QTest::touchEvent(window, touchscreen()).press(0, from, window);
+    for (int i = 1; i <= steps; ++i)
+        QTest::touchEvent(window, touchscreen()).move(0, from + (to - from) * i / steps, window);
+    QTest::touchEvent(window, touchscreen()).release(0, to, window);
 }
 
 } // namespace uitest
