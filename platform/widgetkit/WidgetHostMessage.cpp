@@ -27,15 +27,18 @@ QLatin1StringView text(WidgetHostMessage message)
 
 QByteArray encode(WidgetHostMessage message)
 {
-    const QLatin1StringView line = text(message);
-    return QByteArray(line.data(), line.size()) + '\n';
+    const QLatin1StringView payload = text(message);
+    const quint32 size = quint32(payload.size());
+    QByteArray frame;
+    frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return frame.append(payload.data(), payload.size());
 }
 
-std::optional<WidgetHostMessage> decodeWidgetHostMessage(QByteArrayView line)
+std::optional<WidgetHostMessage> decodeWidgetHostMessage(QByteArrayView payload)
 {
     for (const WidgetHostMessage message :
          {WidgetHostMessage::reloadAllTimelines, WidgetHostMessage::reloadAllControls})
-        if (line == QByteArrayView(text(message).data(), text(message).size()))
+        if (payload == QByteArrayView(text(message).data(), text(message).size()))
             return message;
     return std::nullopt;
 }

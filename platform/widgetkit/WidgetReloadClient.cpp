@@ -59,11 +59,11 @@ std::optional<WidgetReloadError> WidgetReloadClient::send(WidgetHostMessage mess
     if (!posix::peerIsSameUser(socket.get()))
         return failure(Kind::foreignPeer, QFile::decodeName(path) + QStringLiteral(" belongs to another user"));
 
-    const QByteArray line = encode(message);
-    const ssize_t sent = ::send(socket.get(), line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const QByteArray frame = encode(message);
+    const ssize_t sent = ::send(socket.get(), frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0)
         return failure(Kind::sendFailed, QStringLiteral("send: ") + posix::systemError(errno));
-    if (sent != line.size())
+    if (sent != frame.size())
         return failure(Kind::sendFailed, QStringLiteral("short send"));
     return std::nullopt;
 }

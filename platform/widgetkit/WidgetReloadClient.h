@@ -15,7 +15,7 @@ struct WidgetReloadError
     enum class Kind {
         noWidgetHost, // no socket, or nobody listening on it
         foreignPeer,  // the socket belongs to another user: nothing was sent
-        sendFailed,   // connected, but the line did not leave whole
+        sendFailed,   // connected, but the request did not leave whole
     };
     Kind kind;
     QString reason;

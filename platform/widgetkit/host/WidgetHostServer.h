@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localsocket/LocalSocketServer.h"
 #include "platform/widgetkit/WidgetHostMessage.h"
 
 #include <QObject>
@@ -8,16 +9,13 @@
 #include <chrono>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace platform::widgetkit {
 
-// Serves "widget-host.sock" in the user's private runtime folder: takes the
-// reload requests other programs of this user send (WidgetReloadClient). One
-// host per folder (a lock file); the socket is 0600 and every peer must be
-// this user; lines longer than the longest request are refused, and a
-// connection that sends nothing whole in time is dropped.
+// Serves "widget-host.sock" in the user's private runtime folder with the
+// shared local-socket server: takes the reload requests other programs of this
+// user send (WidgetReloadClient), one frame each. One host per folder; frames
+// longer than the longest request end the connection, and so does a
+// connection that sends nothing whole in time.
 class WidgetHostServer final : public QObject
 {
     Q_OBJECT
@@ -27,31 +25,22 @@ public:
     {
         QString folder = WidgetHostSocket::defaultDirectory();
         std::chrono::milliseconds readTimeout{5000};
-        // Requests one connection may carry before it is closed.
-        int maxRequestsPerConnection = 8;
     };
 
     explicit WidgetHostServer(Options options, QObject *parent = nullptr);
     explicit WidgetHostServer(QObject *parent = nullptr);
-    ~WidgetHostServer() override;
 
     // The reason when the folder is unsafe, another host serves it, or the
     // socket cannot be made.
     std::optional<QString> listen();
-    bool isListening() const;
-    QString socketPath() const;
+    bool isListening() const { return _server.isListening(); }
+    QString socketPath() const { return _server.socketPath(); }
 
 Q_SIGNALS:
     void requestReceived(platform::widgetkit::WidgetHostMessage message);
 
 private:
-    void acceptConnections();
-    void serve(QLocalSocket *socket);
-    void stop();
-
-    Options _options;
-    QLocalServer *_server = nullptr;
-    int _lockFd = -1;
+    localsocket::LocalSocketServer _server;
 };
 
 } // namespace platform::widgetkit

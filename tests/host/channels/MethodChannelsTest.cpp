@@ -238,7 +238,8 @@ TEST(HostChannels, SyncDevicesAndReloadAllControlsAnswerTrueWhateverTheArguments
         EXPECT_EQ(host.call(controlCenterChannel, "reloadAllControls", argument), MethodResponse::success(true));
     }
     EXPECT_EQ(host.watchSyncs, int(arguments.size()));
-    const QByteArray expected = QByteArray("reload all controls\n").repeated(qsizetype(arguments.size()));
+    const QByteArray expected = platform::widgetkit::encode(platform::widgetkit::WidgetHostMessage::reloadAllControls)
+                                    .repeated(qsizetype(arguments.size()));
     EXPECT_TRUE(testsupport::runUntil([&] { return received.size() >= expected.size(); }, 5s));
     EXPECT_EQ(received, expected);
 

@@ -123,7 +123,7 @@ TEST(PelzuStartup, RunsAppWhoseCallsTheHostAnswers)
     ASSERT_EQ(datagrams.size(), 1);
     EXPECT_EQ(datagrams[0].data.size(), 102);
     EXPECT_TRUE(testsupport::runUntil([&] { return !reloads.isEmpty(); }, 5s));
-    EXPECT_EQ(reloads, QByteArray("reload all controls\n"));
+    EXPECT_EQ(reloads, platform::widgetkit::encode(platform::widgetkit::WidgetHostMessage::reloadAllControls));
 }
 
 TEST(PelzuStartup, FailsClearlyWithoutAnAppLibrary)

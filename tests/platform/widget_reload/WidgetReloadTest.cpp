@@ -18,8 +18,8 @@ using platform::widgetkit::WidgetHostSocket;
 
 namespace {
 
-// A stand-in widget host: keeps every line it is sent.
-class LineServer
+// A stand-in widget host: keeps the payload of every frame it is sent.
+class FrameServer
 {
 public:
     bool listen(const QString &path) { return _server.listen(path); }
@@ -27,26 +27,34 @@ public:
     void readPending()
     {
         while (QLocalSocket *socket = _server.nextPendingConnection())
-            _sockets.append(socket);
-        for (QLocalSocket *socket : _sockets) {
+            _sockets.append(std::make_pair(socket, QByteArray()));
+        for (auto &[socket, received] : _sockets) {
             socket->waitForReadyRead(0);
-            while (socket->canReadLine())
-                lines.append(socket->readLine().chopped(1));
+            received += socket->readAll();
+            // A 4-byte big-endian size, then the payload.
+            while (received.size() >= 4) {
+                const auto *size = reinterpret_cast<const uchar *>(received.constData());
+                const qsizetype length = (qsizetype(size[0]) << 24) | (size[1] << 16) | (size[2] << 8) | size[3];
+                if (received.size() < 4 + length)
+                    break;
+                payloads.append(received.mid(4, length));
+                received.remove(0, 4 + length);
+            }
         }
     }
 
-    QList<QByteArray> lines;
+    QList<QByteArray> payloads;
 
 private:
     QLocalServer _server;
-    QList<QLocalSocket *> _sockets; // children of the server
+    QList<std::pair<QLocalSocket *, QByteArray>> _sockets; // sockets are children of the server
 };
 
 TEST(WidgetReload, AsksTheWidgetHostToReloadEveryTimeline)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    LineServer host;
+    FrameServer host;
     ASSERT_TRUE(host.listen(WidgetHostSocket::path(folder.path())));
 
     LinuxWidgetReload reload(folder.path());
@@ -54,10 +62,10 @@ TEST(WidgetReload, AsksTheWidgetHostToReloadEveryTimeline)
     reload.reloadAllTimelines();
     ASSERT_TRUE(testsupport::runUntil([&] {
         host.readPending();
-        return host.lines.size() == 2;
+        return host.payloads.size() == 2;
     }));
-    for (const QByteArray &line : host.lines)
-        EXPECT_EQ(platform::widgetkit::decodeWidgetHostMessage(line), WidgetHostMessage::reloadAllTimelines);
+    for (const QByteArray &payload : host.payloads)
+        EXPECT_EQ(platform::widgetkit::decodeWidgetHostMessage(payload), WidgetHostMessage::reloadAllTimelines);
 }
 
 TEST(WidgetReload, IsDroppedWithoutAWidgetHost)

@@ -81,15 +81,16 @@ private:
 
 TEST(WidgetHostMessage, TextsAreTheContractBothEndsUse)
 {
-    EXPECT_EQ(encode(WidgetHostMessage::reloadAllControls), QByteArray("reload all controls\n"));
-    EXPECT_EQ(encode(WidgetHostMessage::reloadAllTimelines), QByteArray("reload all timelines\n"));
+    // One frame each: the text's size in four big-endian bytes, then the text.
+    EXPECT_EQ(encode(WidgetHostMessage::reloadAllControls), QByteArray("\0\0\0\x13reload all controls", 23));
+    EXPECT_EQ(encode(WidgetHostMessage::reloadAllTimelines), QByteArray("\0\0\0\x14reload all timelines", 24));
     EXPECT_EQ(decodeWidgetHostMessage("reload all controls"), WidgetHostMessage::reloadAllControls);
     EXPECT_EQ(decodeWidgetHostMessage("reload all timelines"), WidgetHostMessage::reloadAllTimelines);
     for (const char *other : {"", "reload all controls\n", "Reload all controls", "reload all"})
         EXPECT_EQ(decodeWidgetHostMessage(other), std::nullopt) << other;
 }
 
-TEST(WidgetReloadClient, EachRequestIsOneLineOnItsOwnConnection)
+TEST(WidgetReloadClient, EachRequestIsOneFrameOnItsOwnConnection)
 {
     QTemporaryDir folder;
     Listener host(WidgetHostSocket::path(folder.path()));
@@ -97,9 +98,9 @@ TEST(WidgetReloadClient, EachRequestIsOneLineOnItsOwnConnection)
     const WidgetReloadClient client(folder.path());
 
     EXPECT_EQ(client.reloadAllControls(), std::nullopt);
-    EXPECT_EQ(host.acceptAndRead(), QByteArray("reload all controls\n"));
+    EXPECT_EQ(host.acceptAndRead(), encode(WidgetHostMessage::reloadAllControls));
     EXPECT_EQ(client.reloadAllTimelines(), std::nullopt);
-    EXPECT_EQ(host.acceptAndRead(), QByteArray("reload all timelines\n"));
+    EXPECT_EQ(host.acceptAndRead(), encode(WidgetHostMessage::reloadAllTimelines));
 }
 
 TEST(WidgetReloadClient, WithoutAWidgetHostTheRequestIsDroppedAndNothingLeaks)
