@@ -25,8 +25,8 @@ PelzuWidgetConfigurationAppIntent::from(const platform::widgetkit::WidgetConfigu
 
 QList<platform::widgetkit::ConfigurationParameter> PelzuWidgetConfigurationAppIntent::parameters()
 {
-    return {{QString::fromLatin1(deviceParameter), WidgetStrings::text(PelzuWidgetConfigurationAppIntent().device.title),
-             &DeviceEntity::Query::options}};
+    return {{QString::fromLatin1(deviceParameter),
+             WidgetStrings::text(PelzuWidgetConfigurationAppIntent().device.title), &DeviceEntity::Query::options}};
 }
 
 PelzuControlConfigurationIntent

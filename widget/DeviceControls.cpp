@@ -44,32 +44,48 @@ ControlDeclaration DeviceControl::declaration() const
 
 DeviceControl WakeDeviceControl()
 {
-    return {QStringLiteral("com.pelzu.control.wake"), QStringLiteral("controlWakeDisplayName"),
-            QStringLiteral("controlWakeDescription"), QStringLiteral("wakeUp"), QStringLiteral("poweron"), &makeIntent<WakeOnLanIntent>};
+    return {QStringLiteral("com.pelzu.control.wake"),
+            QStringLiteral("controlWakeDisplayName"),
+            QStringLiteral("controlWakeDescription"),
+            QStringLiteral("wakeUp"),
+            QStringLiteral("poweron"),
+            &makeIntent<WakeOnLanIntent>};
 }
 
 DeviceControl ShutdownDeviceControl()
 {
-    return {QStringLiteral("com.pelzu.control.shutdown"), QStringLiteral("controlShutdownDisplayName"),
-            QStringLiteral("controlShutdownDescription"), QStringLiteral("shutdown"), QStringLiteral("poweroff"), &makeIntent<ShutdownIntent>};
+    return {QStringLiteral("com.pelzu.control.shutdown"),
+            QStringLiteral("controlShutdownDisplayName"),
+            QStringLiteral("controlShutdownDescription"),
+            QStringLiteral("shutdown"),
+            QStringLiteral("poweroff"),
+            &makeIntent<ShutdownIntent>};
 }
 
 DeviceControl RebootDeviceControl()
 {
     return {QStringLiteral("com.pelzu.control.reboot"), QStringLiteral("controlRebootDisplayName"),
-            QStringLiteral("controlRebootDescription"), QStringLiteral("reboot"), QStringLiteral("arrow.clockwise"), &makeIntent<RebootIntent>};
+            QStringLiteral("controlRebootDescription"), QStringLiteral("reboot"),
+            QStringLiteral("arrow.clockwise"),          &makeIntent<RebootIntent>};
 }
 
 DeviceControl SleepDeviceControl()
 {
-    return {QStringLiteral("com.pelzu.control.sleep"), QStringLiteral("controlSleepDisplayName"),
-            QStringLiteral("controlSleepDescription"), QStringLiteral("sleep"), QStringLiteral("moon"), &makeIntent<SleepIntent>};
+    return {QStringLiteral("com.pelzu.control.sleep"),
+            QStringLiteral("controlSleepDisplayName"),
+            QStringLiteral("controlSleepDescription"),
+            QStringLiteral("sleep"),
+            QStringLiteral("moon"),
+            &makeIntent<SleepIntent>};
 }
 
 DeviceControl LockDeviceControl()
 {
-    return {QStringLiteral("com.pelzu.control.lock"), QStringLiteral("controlLockDisplayName"),
-            QStringLiteral("controlLockDescription"), QStringLiteral("lock"), QStringLiteral("lock"),
+    return {QStringLiteral("com.pelzu.control.lock"),
+            QStringLiteral("controlLockDisplayName"),
+            QStringLiteral("controlLockDescription"),
+            QStringLiteral("lock"),
+            QStringLiteral("lock"),
             &makeIntent<LockIntent>};
 }
 

@@ -17,7 +17,7 @@ struct DeviceControl
     QString kind;
     QString displayNameKey;
     QString descriptionKey;
-    QString labelKey;   // the title while no device is configured
+    QString labelKey; // the title while no device is configured
     QString systemImage;
     // The action's intent for a device id (empty when no device is configured).
     std::function<std::shared_ptr<const platform::widgetkit::AppIntent>(std::optional<qint64>)> makeIntent;

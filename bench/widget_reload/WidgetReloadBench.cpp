@@ -73,9 +73,10 @@ struct Fixture
         qputenv("PELZU_APP_GROUP_DIR", folder.filePath(QStringLiteral("container")).toUtf8());
         db = app::openDatabase(folder.filePath(QStringLiteral("container/.database/database.db")));
         const auto add = [this](qint64 id, const QString &address) {
-            db->execute("INSERT INTO devices(id, name, ipAddress, macAddress, port, pingAddress) VALUES (?, ?, ?, ?, ?, ?)",
-                        {id, QStringLiteral("PC %1").arg(id), address, QStringLiteral("AA:BB:CC:DD:EE:FF"), qint64(9),
-                         address});
+            db->execute(
+                "INSERT INTO devices(id, name, ipAddress, macAddress, port, pingAddress) VALUES (?, ?, ?, ?, ?, ?)",
+                {id, QStringLiteral("PC %1").arg(id), address, QStringLiteral("AA:BB:CC:DD:EE:FF"), qint64(9),
+                 address});
         };
         for (int i = 1; i <= silentCount; ++i)
             add(i, silentNetwork + QString::number(10 + i));

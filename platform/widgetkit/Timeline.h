@@ -56,8 +56,7 @@ template <typename Entry> std::optional<qsizetype> currentEntryIndex(const QList
 }
 
 // When the drawn entry changes next (the earliest date still ahead), if ever.
-template <typename Entry>
-std::optional<QDateTime> nextEntryDate(const QList<Entry> &entries, const QDateTime &now)
+template <typename Entry> std::optional<QDateTime> nextEntryDate(const QList<Entry> &entries, const QDateTime &now)
 {
     std::optional<QDateTime> next;
     for (const Entry &entry : entries)

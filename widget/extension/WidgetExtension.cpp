@@ -47,8 +47,9 @@ WidgetExtension::WidgetExtension(Options options)
     platform::widgetkit::WidgetHostServer::Options serverOptions;
     serverOptions.folder = options.socketFolder;
     _server = std::make_unique<platform::widgetkit::WidgetHostServer>(serverOptions);
-    QObject::connect(_server.get(), &platform::widgetkit::WidgetHostServer::requestReceived, _host.get(),
-                     [host = _host.get()](platform::widgetkit::WidgetHostMessage message) { host->requestReload(message); });
+    QObject::connect(
+        _server.get(), &platform::widgetkit::WidgetHostServer::requestReceived, _host.get(),
+        [host = _host.get()](platform::widgetkit::WidgetHostMessage message) { host->requestReload(message); });
 }
 
 WidgetExtension::~WidgetExtension()

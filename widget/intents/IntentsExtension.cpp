@@ -16,8 +16,8 @@ constexpr qsizetype maxRequestSize = 1 << 20;
 
 QByteArray errorAnswer(qint64 code, const QString &description)
 {
-    return QCborValue(encodeAnswer(platform::intents::IntentError{QString::fromLatin1(extensionErrorDomain), code,
-                                                                   description}))
+    return QCborValue(encodeAnswer(
+                          platform::intents::IntentError{QString::fromLatin1(extensionErrorDomain), code, description}))
         .toCbor();
 }
 
@@ -42,7 +42,8 @@ QByteArray answerRequest(const QCborValue &value, IntentHandler &handler)
 
     std::optional<OptionsAnswer> answer;
     handler.provideDeviceOptionsCollectionForPelzuWidgetConfiguration(
-        request->intent, [&answer](std::optional<DeviceOptions> options, std::optional<platform::intents::IntentError> error) {
+        request->intent,
+        [&answer](std::optional<DeviceOptions> options, std::optional<platform::intents::IntentError> error) {
             if (error)
                 answer = *error;
             else
@@ -66,7 +67,8 @@ int serveIntentsExtension(int input, std::FILE *output, IntentHandler &handler)
             if (reader.lastError() == QCborError::EndOfFile && !ended)
                 break; // the rest of this request has not arrived yet
             if (reader.lastError() != QCborError::NoError) {
-                write(output, errorAnswer(1, QStringLiteral("unreadable input: %1").arg(reader.lastError().toString())));
+                write(output,
+                      errorAnswer(1, QStringLiteral("unreadable input: %1").arg(reader.lastError().toString())));
                 return 1;
             }
             pending.remove(0, qsizetype(reader.currentOffset()));

@@ -69,7 +69,8 @@ std::optional<OptionsAnswer> decodeAnswer(const QCborValue &value, QString *erro
     if (kind == errorClass) {
         if (!map.value(QStringLiteral("domain")).isString() || !map.value(QStringLiteral("code")).isInteger())
             return fail(QStringLiteral("incomplete error"));
-        return IntentError{map.value(QStringLiteral("domain")).toString(), map.value(QStringLiteral("code")).toInteger(),
+        return IntentError{map.value(QStringLiteral("domain")).toString(),
+                           map.value(QStringLiteral("code")).toInteger(),
                            map.value(QStringLiteral("description")).toString()};
     }
     if (kind != collectionClass || !map.value(QStringLiteral("sections")).isArray())

@@ -63,8 +63,7 @@ void drawLine(QPainter &painter, const QRectF &rect, const QString &text, QFont 
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, int(alignment) | Qt::TextSingleLine,
-                     metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    painter.drawText(rect, int(alignment) | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 qreal lineWidth(const QFont &font, const QString &text)
@@ -82,7 +81,8 @@ void drawCard(QPainter &painter, const QRectF &rect, const Look &look, const Wid
 void drawStatusPill(QPainter &painter, const QPointF &topLeft, qreal maxWidth, bool isAwake, const Look &look,
                     const WidgetStyle &style)
 {
-    const QString symbol = platform::widgetkit::symbolGlyph(isAwake ? QStringLiteral("checkmark") : QStringLiteral("xmark"));
+    const QString symbol =
+        platform::widgetkit::symbolGlyph(isAwake ? QStringLiteral("checkmark") : QStringLiteral("xmark"));
     const QString label = WidgetStrings::text(isAwake ? u"awake" : u"asleep");
     const QFont symbolFont = style.pillSymbolFont();
     QFont textFont = style.pillTextFont();
@@ -96,7 +96,9 @@ void drawStatusPill(QPainter &painter, const QPointF &topLeft, qreal maxWidth, b
     const QColor background = look.accented ? whiteAt(0.18)
                               : isAwake     ? withOpacity(look.palette.awake, 0.15)
                                             : withOpacity(look.palette.notAwake, 0.12);
-    const QColor foreground = look.accented ? look.text() : isAwake ? look.palette.awakeText : look.palette.notAwakeText;
+    const QColor foreground = look.accented ? look.text()
+                              : isAwake     ? look.palette.awakeText
+                                            : look.palette.notAwakeText;
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
@@ -105,9 +107,8 @@ void drawStatusPill(QPainter &painter, const QPointF &topLeft, qreal maxWidth, b
     painter.setFont(symbolFont);
     painter.setPen(foreground);
     painter.drawText(symbolRect, Qt::AlignCenter, symbol);
-    drawLine(painter,
-             QRectF(symbolRect.right() + style.pillSpacing, symbolRect.top(), textWidth, height), label, textFont,
-             foreground, Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor);
+    drawLine(painter, QRectF(symbolRect.right() + style.pillSpacing, symbolRect.top(), textWidth, height), label,
+             textFont, foreground, Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor);
 }
 
 void drawDeviceCard(QPainter &painter, const DeviceLayout &layout, const WidgetDevice &device, const Look &look,
@@ -118,7 +119,8 @@ void drawDeviceCard(QPainter &painter, const DeviceLayout &layout, const WidgetD
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     drawLine(painter, QRectF(layout.cardContent.topLeft(), QSizeF(layout.cardContent.width(), nameHeight)),
              device.device.name, nameFont, look.text(), Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor);
-    drawStatusPill(painter, QPointF(layout.cardContent.left(), layout.cardContent.top() + nameHeight + style.cardSpacing),
+    drawStatusPill(painter,
+                   QPointF(layout.cardContent.left(), layout.cardContent.top() + nameHeight + style.cardSpacing),
                    layout.cardContent.width(), device.isAwake, look, style);
 }
 
@@ -149,8 +151,9 @@ void drawWakeRing(QPainter &painter, const QRectF &ring, const Look &look, const
 
     QRectF icon(0, 0, style.ringIconSize, style.ringIconSize);
     icon.moveCenter(ring.center());
-    const QBrush fill = look.accented ? QBrush(look.text())
-                                      : QBrush(diagonalGradient(icon, wakeColors::gradientStart, wakeColors::gradientEnd));
+    const QBrush fill = look.accented
+                            ? QBrush(look.text())
+                            : QBrush(diagonalGradient(icon, wakeColors::gradientStart, wakeColors::gradientEnd));
     WidgetImages::draw(painter, QStringLiteral("PowerOn"), icon, fill);
 }
 
@@ -373,7 +376,8 @@ void PelzuWidgetEntryView::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(bounds, platform::widgetkit::widgetCornerRadius, platform::widgetkit::widgetCornerRadius);
     painter.setClipPath(shape);
-    painter.fillRect(bounds, diagonalGradient(bounds, look.palette.widgetGradientStart, look.palette.widgetGradientEnd));
+    painter.fillRect(bounds,
+                     diagonalGradient(bounds, look.palette.widgetGradientStart, look.palette.widgetGradientEnd));
     if (!_entry)
         return;
 

@@ -50,9 +50,9 @@ QFont WidgetStyle::noDeviceHintFont() const
 DeviceLayout DeviceLayout::compute(WidgetFamily family, const QSizeF &size, const WidgetStyle &style)
 {
     DeviceLayout layout;
-    const QRectF content = QRectF(QPointF(0, 0), size)
-                               .adjusted(style.outerPadding, style.outerPadding, -style.outerPadding,
-                                         -style.outerPadding);
+    const QRectF content =
+        QRectF(QPointF(0, 0), size)
+            .adjusted(style.outerPadding, style.outerPadding, -style.outerPadding, -style.outerPadding);
     layout.hasGrid = family == WidgetFamily::systemMedium;
     const qreal columnWidth = layout.hasGrid ? std::min(style.mediumColumnWidth, content.width()) : content.width();
     layout.column = QRectF(content.topLeft(), QSizeF(columnWidth, content.height()));
@@ -79,9 +79,9 @@ DeviceLayout DeviceLayout::compute(WidgetFamily family, const QSizeF &size, cons
         const qreal tileWidth = (grid.width() - style.stackSpacing) / 2;
         const qreal tileHeight = (grid.height() - style.stackSpacing) / 2;
         for (int i = 0; i < 4; ++i)
-            layout.tiles[size_t(i)] = QRectF(grid.left() + (i % 2) * (tileWidth + style.stackSpacing),
-                                             grid.top() + (i / 2) * (tileHeight + style.stackSpacing), tileWidth,
-                                             tileHeight);
+            layout.tiles[size_t(i)] =
+                QRectF(grid.left() + (i % 2) * (tileWidth + style.stackSpacing),
+                       grid.top() + (i / 2) * (tileHeight + style.stackSpacing), tileWidth, tileHeight);
     }
     return layout;
 }

@@ -58,9 +58,8 @@ WidgetConfiguration ConfigurationDialog::configuration() const
         const QComboBox *picker = _pickers.value(parameter.name);
         if (!picker || picker->currentIndex() <= 0)
             continue;
-        configuration.setValue(parameter.name,
-                               EntityReference{picker->currentData(identifierRole).toString(),
-                                               picker->currentData(titleRole).toString()});
+        configuration.setValue(parameter.name, EntityReference{picker->currentData(identifierRole).toString(),
+                                                               picker->currentData(titleRole).toString()});
     }
     return configuration;
 }

@@ -27,10 +27,13 @@ void IntentRunner::run(std::shared_ptr<const AppIntent> intent)
         const QString title = intent->title();
         // Delivered only while the runner lives (queued to its thread).
         if (self)
-            QMetaObject::invokeMethod(self, [self, title] {
-                if (self)
-                    Q_EMIT self->finished(title);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, title] {
+                    if (self)
+                        Q_EMIT self->finished(title);
+                },
+                Qt::QueuedConnection);
     });
 }
 

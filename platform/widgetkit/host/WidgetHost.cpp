@@ -44,9 +44,10 @@ std::optional<QString> WidgetHost::restore()
     QString error;
     const QList<Placement> stored = _store.load(&error);
     for (const Placement &placement : stored) {
-        const bool known = placement.type == Placement::Type::widget
-                               ? widget(placement.kind) && widget(placement.kind)->supportedFamilies.contains(placement.family)
-                               : control(placement.kind) != nullptr;
+        const bool known =
+            placement.type == Placement::Type::widget
+                ? widget(placement.kind) && widget(placement.kind)->supportedFamilies.contains(placement.family)
+                : control(placement.kind) != nullptr;
         if (!known) {
             // Kept in the file: a later version of the extension may offer it again.
             qCWarning(lcWidgetHost) << "not shown: unknown" << placement.kind;

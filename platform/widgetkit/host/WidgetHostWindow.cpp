@@ -82,15 +82,13 @@ void WidgetHostWindow::buildMenus()
     for (const ControlDeclaration &declaration : _host.bundle().controls) {
         QAction *action = controls->addAction(declaration.displayName + QStringLiteral("…"));
         action->setToolTip(declaration.description);
-        connect(action, &QAction::triggered, this,
-                [this, kind = declaration.kind] { addControlInteractively(kind); });
+        connect(action, &QAction::triggered, this, [this, kind = declaration.kind] { addControlInteractively(kind); });
     }
     QMenu *view = menuBar()->addMenu(tr("&View"));
     _accented = view->addAction(tr("Accented Rendering"));
     _accented->setCheckable(true);
-    connect(_accented, &QAction::toggled, this, [this](bool on) {
-        setRenderingMode(on ? WidgetRenderingMode::accented : WidgetRenderingMode::fullColor);
-    });
+    connect(_accented, &QAction::toggled, this,
+            [this](bool on) { setRenderingMode(on ? WidgetRenderingMode::accented : WidgetRenderingMode::fullColor); });
 }
 
 std::optional<WidgetConfiguration> WidgetHostWindow::askConfiguration(const QString &title,
@@ -140,9 +138,9 @@ bool WidgetHostWindow::editInteractively(const QUuid &id)
     const ControlDeclaration *control = isWidget ? nullptr : _host.control(placement->kind);
     if (!widget && !control)
         return false;
-    const auto configuration = askConfiguration(widget ? widget->displayName : control->displayName,
-                                                widget ? widget->parameters : control->parameters,
-                                                placement->configuration);
+    const auto configuration =
+        askConfiguration(widget ? widget->displayName : control->displayName,
+                         widget ? widget->parameters : control->parameters, placement->configuration);
     return configuration && _host.reconfigure(id, *configuration);
 }
 

@@ -70,8 +70,8 @@ struct ScriptedProvider
     }
 };
 
-const Placement placed{QUuid::createUuid(), Placement::Type::widget, QStringLiteral("Scripted"),
-                       WidgetFamily::systemSmall, {}};
+const Placement placed{
+    QUuid::createUuid(), Placement::Type::widget, QStringLiteral("Scripted"), WidgetFamily::systemSmall, {}};
 
 TEST(TimelineController, PlaceholderFirstThenEachEntryAtItsDateThenANewTimelineAfterThePolicyDate)
 {
@@ -116,7 +116,8 @@ TEST(TimelineController, ReloadsAskedForWhileOneRunsMakeOneMore)
     for (int i = 0; i < 5; ++i)
         controller.reload();
     EXPECT_TRUE(controller.isReloading());
-    ASSERT_TRUE(testsupport::runUntil([&] { return controller.completedReloads() == 2 && !controller.isReloading(); }, 3s));
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return controller.completedReloads() == 2 && !controller.isReloading(); }, 3s));
     testsupport::runFor(300ms);
     EXPECT_EQ(provider.runs, 2);
 }
@@ -156,8 +157,11 @@ TEST(PlacementStore, KeepsPlacementsAcrossInstancesAndSetsAnUnreadableFileAside)
     const QList<Placement> placements{
         {QUuid::createUuid(), Placement::Type::widget, QStringLiteral("PelzuWidget"), WidgetFamily::systemMedium,
          configuration},
-        {QUuid::createUuid(), Placement::Type::control, QStringLiteral("com.pelzu.control.lock"),
-         WidgetFamily::systemSmall, {}},
+        {QUuid::createUuid(),
+         Placement::Type::control,
+         QStringLiteral("com.pelzu.control.lock"),
+         WidgetFamily::systemSmall,
+         {}},
     };
     EXPECT_TRUE(PlacementStore(path).load().isEmpty());
     ASSERT_TRUE(PlacementStore(path).save(placements));
@@ -247,9 +251,12 @@ TEST_F(HostServer, UnknownOversizeOrUnfinishedRequestsAreNotTaken)
     for (QLocalSocket *socket : {&unknown, &oversize, &unfinished})
         socket->flush();
     // The oversize and unfinished peers are dropped; nothing counts as a request.
-    EXPECT_TRUE(testsupport::runUntil([&] {
-        return oversize.state() == QLocalSocket::UnconnectedState && unfinished.state() == QLocalSocket::UnconnectedState;
-    }, 3s));
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] {
+            return oversize.state() == QLocalSocket::UnconnectedState &&
+                   unfinished.state() == QLocalSocket::UnconnectedState;
+        },
+        3s));
     EXPECT_TRUE(requests.isEmpty());
 }
 

@@ -97,15 +97,34 @@ TEST(WidgetStrings, ChosenByLanguageCodeAsAppChoosesEnglishOtherwise)
 
 TEST(WidgetStrings, EveryKeyOfTheViewsControlsAndIntentsInEveryLanguage)
 {
-    const char *keys[] = {"Pelzu", "widgetDescription", "awake", "asleep", "wakeUp", "shutdown", "reboot", "sleep",
-                          "lock", "noDeviceSelected", "noDeviceSelectedHint", "noDeviceSelectedHintShort",
-                          "controlConfigurationTitle", "device", "Device", "Device Id",
-                          "controlWakeDisplayName", "controlWakeDescription", "controlShutdownDisplayName",
-                          "controlShutdownDescription", "controlRebootDisplayName", "controlRebootDescription",
-                          "controlSleepDisplayName", "controlSleepDescription", "controlLockDisplayName",
+    const char *keys[] = {"Pelzu",
+                          "widgetDescription",
+                          "awake",
+                          "asleep",
+                          "wakeUp",
+                          "shutdown",
+                          "reboot",
+                          "sleep",
+                          "lock",
+                          "noDeviceSelected",
+                          "noDeviceSelectedHint",
+                          "noDeviceSelectedHintShort",
+                          "controlConfigurationTitle",
+                          "device",
+                          "Device",
+                          "Device Id",
+                          "controlWakeDisplayName",
+                          "controlWakeDescription",
+                          "controlShutdownDisplayName",
+                          "controlShutdownDescription",
+                          "controlRebootDisplayName",
+                          "controlRebootDescription",
+                          "controlSleepDisplayName",
+                          "controlSleepDescription",
+                          "controlLockDisplayName",
                           "controlLockDescription"};
-    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::German), QLocale(QLocale::French),
-                                  QLocale(QLocale::Chinese)})
+    for (const QLocale &locale :
+         {QLocale(QLocale::English), QLocale(QLocale::German), QLocale(QLocale::French), QLocale(QLocale::Chinese)})
         for (const char *key : keys) {
             const auto text = WidgetStrings::lookup(QString::fromLatin1(key), locale);
             ASSERT_TRUE(text) << key << " in " << locale.name().toStdString();

@@ -128,8 +128,8 @@ TEST_F(Intents, AnUnresolvableHostNameSendsNothingForAllFive)
     QString error;
     const auto network = testsupport::TestNetwork::create(171, false, &error);
     ASSERT_TRUE(network) << error.toStdString();
-    ASSERT_TRUE(testsupport::TestNetwork::ip(
-        {"route", "add", "255.255.255.255/32", "dev", network->interfaceName()}, &error))
+    ASSERT_TRUE(
+        testsupport::TestNetwork::ip({"route", "add", "255.255.255.255/32", "dev", network->interfaceName()}, &error))
         << error.toStdString();
     UdpCapture anywhere;
     ASSERT_TRUE(anywhere.bind(QHostAddress::AnyIPv4, agentPort));
@@ -163,8 +163,7 @@ TEST_F(Intents, EntitiesForIdentifiersKeepTheirOrderAndSkipMissingOnes)
     const DeviceEntity::Query query;
     EXPECT_EQ(query.entities({5, 99, 2}), (QList<DeviceEntity>{{5, "Five"}, {2, "Two"}}));
     EXPECT_EQ(query.entities({qint64(1) << 32, std::numeric_limits<qint64>::min()}), QList<DeviceEntity>());
-    EXPECT_EQ(query.suggestedEntities(),
-              (QList<DeviceEntity>{{2, "Two"}, {5, "Five"}, {qint64(1) << 32, "Huge"}}));
+    EXPECT_EQ(query.suggestedEntities(), (QList<DeviceEntity>{{2, "Two"}, {5, "Five"}, {qint64(1) << 32, "Huge"}}));
     EXPECT_EQ(query.defaultOptions(), query.suggestedEntities());
 
     const auto options = DeviceEntity::Query::options();

@@ -33,8 +33,9 @@ public:
     void addDevice(qint64 id, const QString &name, const QString &ipAddress, const QString &mac, qint64 port,
                    const QString &pingAddress)
     {
-        db().execute("INSERT INTO devices(id, name, ipAddress, macAddress, port, pingAddress) VALUES (?, ?, ?, ?, ?, ?)",
-                     {id, name, ipAddress, mac, port, pingAddress});
+        db().execute(
+            "INSERT INTO devices(id, name, ipAddress, macAddress, port, pingAddress) VALUES (?, ?, ?, ?, ?, ?)",
+            {id, name, ipAddress, mac, port, pingAddress});
     }
 
     void removeDevice(qint64 id) { db().execute("DELETE FROM devices WHERE id = ?", {id}); }

@@ -1,9 +1,9 @@
+#include "helpers/store-database.helper.h"
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
 #include "platform/widgetkit/host/ConfigurationDialog.h"
 #include "platform/widgetkit/host/ControlView.h"
 #include "services/device.service.h"
-#include "helpers/store-database.helper.h"
 #include "widget/DeviceControls.h"
 #include "widget/PelzuWidgetProvider.h"
 #include "widget/extension/WidgetExtension.h"
@@ -72,9 +72,9 @@ protected:
         app::initialiseStores();
         ASSERT_TRUE(device.bind(deskAddress));
         ASSERT_TRUE(agent.bind(deskAddress, agentPort));
-        testsupport::waitForTask(app::DeviceService::instance().addDevice(
-            app::Device(QStringLiteral("Desk"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
-                        device.port(), QHostAddress(QStringLiteral("127.0.0.1")))));
+        testsupport::waitForTask(app::DeviceService::instance().addDevice(app::Device(
+            QStringLiteral("Desk"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
+            device.port(), QHostAddress(QStringLiteral("127.0.0.1")))));
         const auto devices = testsupport::waitForTask(app::DeviceService::instance().devices());
         ASSERT_EQ(devices.size(), 1);
         deskId = *devices[0]->id();
@@ -125,7 +125,8 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     auto &host = extension->host();
 
     // Before its first timeline a widget shows the sample device.
-    const auto small = host.addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(deskId, "Desk"));
+    const auto small =
+        host.addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(deskId, "Desk"));
     ASSERT_TRUE(small);
     PelzuWidgetEntryView *smallView = entryView(*extension, *small);
     ASSERT_TRUE(smallView);
@@ -145,13 +146,14 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     ASSERT_TRUE(controlView);
     EXPECT_EQ(controlView->content().title, "Desk");
 
-    ASSERT_TRUE(testsupport::runUntil([&] { return shownName(smallView) == "Desk" && shownName(mediumView) == "Desk"; }, 5s));
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return shownName(smallView) == "Desk" && shownName(mediumView) == "Desk"; }, 5s));
     EXPECT_TRUE(smallView->entry()->device->isAwake);
 
     // App renames the device and asks for a reload over the socket.
-    testsupport::waitForTask(app::DeviceService::instance().updateDevice(
-        app::Device(QStringLiteral("Desk renamed"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
-                    device.port(), QHostAddress(QStringLiteral("127.0.0.1")), deskId)));
+    testsupport::waitForTask(app::DeviceService::instance().updateDevice(app::Device(
+        QStringLiteral("Desk renamed"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
+        device.port(), QHostAddress(QStringLiteral("127.0.0.1")), deskId)));
     ASSERT_FALSE(platform::widgetkit::WidgetReloadClient(socketFolder()).reloadAllTimelines());
     ASSERT_TRUE(testsupport::runUntil(
         [&] { return shownName(smallView) == "Desk renamed" && shownName(mediumView) == "Desk renamed"; }, 5s));
@@ -189,17 +191,19 @@ TEST_F(WidgetHostEndToEnd, RequestsArrivingTogetherMakeOneReloadEach)
 {
     WidgetExtension extension(options());
     ASSERT_FALSE(extension.start());
-    const auto id = extension.host().addWidget(PelzuWidget::kind, WidgetFamily::systemSmall,
-                                               deviceConfiguration(deskId, "Desk"));
+    const auto id =
+        extension.host().addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(deskId, "Desk"));
     ASSERT_TRUE(id);
     auto *timeline = extension.host().timeline(*id);
-    ASSERT_TRUE(testsupport::runUntil([&] { return timeline->completedReloads() == 1 && !timeline->isReloading(); }, 5s));
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return timeline->completedReloads() == 1 && !timeline->isReloading(); }, 5s));
 
     QSignalSpy batches(&extension.host(), &platform::widgetkit::WidgetHost::timelinesReloadStarted);
     const platform::widgetkit::WidgetReloadClient client(socketFolder());
     for (int i = 0; i < 10; ++i)
         ASSERT_FALSE(client.reloadAllTimelines());
-    ASSERT_TRUE(testsupport::runUntil([&] { return timeline->completedReloads() > 1 && !timeline->isReloading(); }, 5s));
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return timeline->completedReloads() > 1 && !timeline->isReloading(); }, 5s));
     testsupport::runFor(300ms);
     // Ten requests in a burst: one reload.
     EXPECT_EQ(batches.size(), 1);
@@ -283,20 +287,23 @@ TEST_F(WidgetExtensionProcess, RestoresItsPlacementsServesReloadsAndComesBackAft
     const QString placements = store.container() + QStringLiteral("/widget-host/placements.json");
     Placement widget{QUuid::createUuid(), Placement::Type::widget, PelzuWidget::kind, WidgetFamily::systemMedium,
                      deviceConfiguration(4, "NAS")};
-    Placement control{QUuid::createUuid(), Placement::Type::control, LockDeviceControl().kind,
-                      WidgetFamily::systemSmall, {}};
+    Placement control{
+        QUuid::createUuid(), Placement::Type::control, LockDeviceControl().kind, WidgetFamily::systemSmall, {}};
     ASSERT_TRUE(platform::widgetkit::PlacementStore(placements).save({widget, control}));
 
     const QString folder = runtime.filePath(QStringLiteral("pelzu"));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(testsupport::runUntil([&] { return printed("restored 2 placements"); }, 30s)) << output.toStdString();
+        ASSERT_TRUE(testsupport::runUntil([&] { return printed("restored 2 placements"); }, 30s))
+            << output.toStdString();
         ASSERT_TRUE(testsupport::runUntil(
             [&] { return !platform::widgetkit::WidgetReloadClient(folder).reloadAllTimelines(); }, 10s));
-        ASSERT_TRUE(testsupport::runUntil([&] { return printed("reloading 1 timelines"); }, 10s)) << output.toStdString();
+        ASSERT_TRUE(testsupport::runUntil([&] { return printed("reloading 1 timelines"); }, 10s))
+            << output.toStdString();
         ASSERT_FALSE(platform::widgetkit::WidgetReloadClient(folder).reloadAllControls());
-        ASSERT_TRUE(testsupport::runUntil([&] { return printed("reloading the controls"); }, 10s)) << output.toStdString();
+        ASSERT_TRUE(testsupport::runUntil([&] { return printed("reloading the controls"); }, 10s))
+            << output.toStdString();
         // Killed without a chance to clean up: the next start takes over the stale socket.
         process.kill();
         ASSERT_TRUE(process.waitForFinished(10000));

@@ -36,12 +36,12 @@ protected:
         std::optional<DeviceOptions> options;
         bool errored = true;
         int calls = 0;
-        handler.provideDeviceOptionsCollectionForPelzuWidgetConfiguration(
-            PelzuWidgetConfigurationIntent(), [&](auto collection, auto error) {
-                ++calls;
-                options = collection;
-                errored = error.has_value();
-            });
+        handler.provideDeviceOptionsCollectionForPelzuWidgetConfiguration(PelzuWidgetConfigurationIntent(),
+                                                                          [&](auto collection, auto error) {
+                                                                              ++calls;
+                                                                              options = collection;
+                                                                              errored = error.has_value();
+                                                                          });
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(errored);
         return options.value_or(DeviceOptions(QList<WidgetConfigurationDevice>()));

@@ -1,5 +1,5 @@
-#include "widget/PowerCommandIntent.h"
 #include "widget/PelzuWidgetProvider.h"
+#include "widget/PowerCommandIntent.h"
 #include "widget/WakeOnLanIntent.h"
 #include "widget/views/PelzuWidgetEntryView.h"
 #include "widget/views/WidgetLayout.h"
@@ -48,8 +48,8 @@ QImage render(const std::optional<PelzuWidgetEntry> &entry, WidgetEnvironment en
     if (entry)
         view.setEntry(*entry);
     QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QString folder = qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()) +
-                           QStringLiteral("/screenshots/widget");
+    const QString folder =
+        qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots/widget");
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + QStringLiteral(".png"));
     return image;
@@ -95,8 +95,8 @@ TEST(EntryViewLook, ScreenshotsInEveryFamilyAndLook)
             const QString suffix = QStringLiteral("%1-%2").arg(family == small ? "small" : "medium", look.name);
             const WidgetEnvironment environment{family, look.scheme, look.mode};
             const QImage awake = render(deviceEntry(42, "Home PC", true), environment, "awake-" + suffix);
-            const QImage asleep =
-                render(deviceEntry(7, "A rather long device name that cannot fit", false), environment, "asleep-" + suffix);
+            const QImage asleep = render(deviceEntry(7, "A rather long device name that cannot fit", false),
+                                         environment, "asleep-" + suffix);
             const QImage none = render(noDevice, environment, "no-device-" + suffix);
             EXPECT_EQ(awake.size(), platform::widgetkit::widgetSize(family).toSize());
             EXPECT_NE(awake, asleep);
@@ -207,8 +207,10 @@ TEST(EntryViewTaps, CardOpensTheSelectionLinkRingAndTilesRunTheirIntents)
     {
         Target target;
         QString title;
-    } buttons[] = {{Target::ring, "Wake On Lan Intent"}, {Target::shutdown, "Shutdown Intent"},
-                   {Target::reboot, "Reboot Intent"},     {Target::sleep, "Sleep Intent"},
+    } buttons[] = {{Target::ring, "Wake On Lan Intent"},
+                   {Target::shutdown, "Shutdown Intent"},
+                   {Target::reboot, "Reboot Intent"},
+                   {Target::sleep, "Sleep Intent"},
                    {Target::lock, "Lock Intent"}};
     for (const auto &button : buttons) {
         intents.clear();
