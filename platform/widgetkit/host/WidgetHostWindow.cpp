@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,8 @@ WidgetHostWindow::WidgetHostWindow(WidgetHost &host, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);
+    _page = page;
+    page->setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -65,6 +68,7 @@ WidgetHostWindow::WidgetHostWindow(WidgetHost &host, QWidget *parent)
     for (const Placement &placement : _host.placements())
         if (_host.timeline(placement.id) || _host.controlContent(placement.id))
             addFrame(placement.id);
+    applyEnvironment();
 }
 
 void WidgetHostWindow::buildMenus()
@@ -251,6 +255,12 @@ void WidgetHostWindow::setRenderingMode(WidgetRenderingMode mode)
 
 void WidgetHostWindow::applyEnvironment()
 {
+    // The home screen's backdrop and its labels follow the appearance too.
+    const bool dark = _scheme == ColorScheme::dark;
+    QPalette palette = _page->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x17, 0x18, 0x1D) : QColor(0xEC, 0xED, 0xF2));
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xF2, 0xF3, 0xF7) : QColor(0x1A, 0x1C, 0x24));
+    _page->setPalette(palette);
     for (auto it = _widgetViews.constBegin(); it != _widgetViews.constEnd(); ++it)
         if (const auto placement = _host.placement(it.key()))
             it.value()->setEnvironment(environmentFor(*placement));

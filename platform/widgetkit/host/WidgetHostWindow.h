@@ -61,6 +61,7 @@ private:
     ColorScheme _scheme = ColorScheme::light;
     WidgetRenderingMode _mode = WidgetRenderingMode::fullColor;
     QAction *_accented = nullptr;
+    QWidget *_page = nullptr;
     QVBoxLayout *_widgetsLayout = nullptr;
     QGridLayout *_controlsLayout = nullptr;
     QLabel *_emptyHint = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/widgetkit/WidgetReloadClient.h"
 #include "platform/widgetkit/host/ConfigurationDialog.h"
 #include "platform/widgetkit/host/ControlView.h"
+#include "platform/widgetkit/host/WidgetView.h"
 #include "services/device.service.h"
 #include "widget/DeviceControls.h"
 #include "widget/PelzuWidgetProvider.h"
@@ -16,6 +17,7 @@
 #include "support/UdpCapture.h"
 #include "support/WaitForTask.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -60,6 +62,15 @@ void pickInNextDialog(const QString &title, QStringList *offered)
         picker->setCurrentIndex(picker->findText(title));
         dialog->accept();
     });
+}
+
+// Kept under the build folder for a person to look at.
+void saveScreenshot(QWidget &widget, const char *name)
+{
+    const QString folder =
+        qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots/widget");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 class WidgetHostEndToEnd : public ::testing::Test
@@ -157,6 +168,12 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     ASSERT_FALSE(platform::widgetkit::WidgetReloadClient(socketFolder()).reloadAllTimelines());
     ASSERT_TRUE(testsupport::runUntil(
         [&] { return shownName(smallView) == "Desk renamed" && shownName(mediumView) == "Desk renamed"; }, 5s));
+    saveScreenshot(extension->window(), "host-window-light");
+    extension->window().setColorScheme(platform::widgetkit::ColorScheme::dark);
+    extension->window().accentedAction()->trigger();
+    EXPECT_EQ(smallView->environment().renderingMode, platform::widgetkit::WidgetRenderingMode::accented);
+    EXPECT_EQ(mediumView->environment().colorScheme, platform::widgetkit::ColorScheme::dark);
+    saveScreenshot(extension->window(), "host-window-dark-accented");
 
     // The ring wakes, a tile and the control send their power commands.
     QTest::mouseClick(smallView, Qt::LeftButton, {}, smallView->targetRect(Target::ring).center().toPoint());
