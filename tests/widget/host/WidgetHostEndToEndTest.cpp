@@ -13,6 +13,7 @@
 
 #include "../core/WidgetStore.h"
 #include "support/EventLoop.h"
+#include "support/FakeAppearance.h"
 #include "support/ScopedEnvironment.h"
 #include "support/UdpCapture.h"
 #include "support/WaitForTask.h"
@@ -244,6 +245,25 @@ TEST_F(WidgetHostEndToEnd, RemovedWidgetIsGoneAndCancelledAddPlacesNothing)
     testsupport::runFor(300ms);
     EXPECT_TRUE(extension.host().placements().isEmpty());
     EXPECT_TRUE(platform::widgetkit::PlacementStore(options().placementsPath).load().isEmpty());
+}
+
+TEST_F(WidgetHostEndToEnd, WidgetsFollowTheSystemAppearance)
+{
+    auto appearance = std::make_shared<testsupport::FakeAppearance>(platform::plugins::Brightness::Dark);
+    platform::plugins::Appearance::setInstance(appearance);
+    {
+        WidgetExtension extension(options());
+        ASSERT_FALSE(extension.start());
+        const auto id = extension.host().addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, {});
+        ASSERT_TRUE(id);
+        PelzuWidgetEntryView *view = entryView(extension, *id);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->environment().colorScheme, platform::widgetkit::ColorScheme::dark);
+        appearance->setBrightness(platform::plugins::Brightness::Light);
+        EXPECT_EQ(view->environment().colorScheme, platform::widgetkit::ColorScheme::light);
+        EXPECT_EQ(view->environment().renderingMode, platform::widgetkit::WidgetRenderingMode::fullColor);
+    }
+    platform::plugins::Appearance::setInstance(nullptr);
 }
 
 TEST_F(WidgetHostEndToEnd, ASecondHostOnTheSameSocketFolderIsRefused)
