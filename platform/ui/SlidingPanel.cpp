@@ -123,6 +123,7 @@ SlidingPanel::~SlidingPanel() = default;
 void SlidingPanel::setStyle(const SlidingPanelStyle &style)
 {
     _style = style;
+    _clip->setMask(roundedTopRegion(_sheet->size(), _style.cornerRadius));
     relayout();
     _underlay->update();
     _sheet->update();

@@ -140,18 +140,23 @@ void SwipeRow::sync()
 {
     const qreal factor = heightFactor();
     const qreal natural = naturalHeight();
+    // Heights change only while collapsing (or coming back); a swipe alone
+    // moves the content and repaints, without asking the list to lay out.
     if (factor < 1) {
         setFixedHeight(int(std::round(natural * factor)));
-    } else if (minimumHeight() == maximumHeight()) {
+    } else if (_appliedFactor < 1) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    if (factor != _appliedFactor) {
+        _appliedFactor = factor;
+        updateGeometry();
     }
     if (_content) {
         const int contentHeight = factor < 1 ? int(std::round(natural)) : height();
         const int x = int(std::round(alongAxis(offset() * width())));
         _content->setGeometry(x, 0, width(), contentHeight);
     }
-    updateGeometry();
     update();
 }
 

@@ -70,6 +70,7 @@ private:
     QPointer<QWidget> _content;
     HorizontalDragRecognizer *_drag;
     int _pressedAction = -1;
+    qreal _appliedFactor = 1;
 };
 
 } // namespace platform::ui
