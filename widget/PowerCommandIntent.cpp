@@ -1,6 +1,5 @@
 #include "widget/PowerCommandIntent.h"
 
-#include "host/shared/DeviceService.h"
 #include "host/shared/JsonHelper.h"
 #include "host/shared/PowerCommandData.h"
 #include "host/shared/UdpSocket.h"
@@ -11,19 +10,14 @@ namespace widget {
 platform::widgetkit::IntentResult PowerCommandIntent::perform() const
 {
     const auto result = platform::widgetkit::IntentResult::result();
-    if (!deviceId().value)
+    const std::optional<Target> to = target();
+    if (!to)
         return result;
-    const auto row = host::DeviceService::getDevice(*deviceId().value);
-    if (!row.hasValue() || !row.value())
-        return result;
-    const host::Device &device = *row.value();
-    const std::optional<QString> address = device.ipAddress();
-    if (!address)
-        return result;
-    const QByteArray text = host::JsonHelper::encode(host::PowerCommandData{device.macAddress.id, command()});
+    const QByteArray text = host::JsonHelper::encode(host::PowerCommandData{to->device.macAddress.id, command()});
     if (text.isEmpty())
         return result;
-    (void)host::UdpSocket::send(*address, platform::channels::CompanionAgent::port, text); // a failed send is dropped
+    (void)host::UdpSocket::send(to->address, platform::channels::CompanionAgent::port,
+                                text); // a failed send is dropped
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "widget/views/PelzuWidgetEntryView.h"
 
 #include "../core/WidgetStore.h"
+#include "../support/Screenshots.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppearance.h"
 #include "support/ScopedEnvironment.h"
@@ -65,13 +66,9 @@ void pickInNextDialog(const QString &title, QStringList *offered)
     });
 }
 
-// Kept under the build folder for a person to look at.
 void saveScreenshot(QWidget &widget, const char *name)
 {
-    const QString folder =
-        qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots/widget");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    widgettest::saveScreenshot(widget.grab().toImage(), QString::fromLatin1(name));
 }
 
 class WidgetHostEndToEnd : public ::testing::Test

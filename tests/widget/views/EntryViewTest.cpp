@@ -5,6 +5,8 @@
 #include "widget/views/WidgetLayout.h"
 #include "widget/views/WidgetPalette.h"
 
+#include "../support/Screenshots.h"
+
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -48,10 +50,7 @@ QImage render(const std::optional<PelzuWidgetEntry> &entry, WidgetEnvironment en
     if (entry)
         view.setEntry(*entry);
     QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QString folder =
-        qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots/widget");
-    QDir().mkpath(folder);
-    image.save(folder + u'/' + name + QStringLiteral(".png"));
+    widgettest::saveScreenshot(image, name);
     return image;
 }
 
