@@ -4,6 +4,7 @@
 #include "widget/PowerCommandIntent.h"
 #include "widget/WakeOnLanIntent.h"
 #include "widget/WidgetStrings.h"
+#include "widget/views/EntryViewAccessibility.h"
 #include "widget/views/WidgetImages.h"
 #include "widget/views/WidgetPalette.h"
 
@@ -258,6 +259,7 @@ int buttonIndex(Target target)
 PelzuWidgetEntryView::PelzuWidgetEntryView(QWidget *parent)
     : WidgetView(parent)
 {
+    installEntryViewAccessibility();
     for (auto &button : _buttons) {
         button = new PressableButtonStyle(this);
         connect(button, &PressableButtonStyle::scaleChanged, this, [this] { update(); });

@@ -1,12 +1,14 @@
 #include "widget/PelzuWidgetProvider.h"
 #include "widget/PowerCommandIntent.h"
 #include "widget/WakeOnLanIntent.h"
+#include "widget/WidgetStrings.h"
 #include "widget/views/PelzuWidgetEntryView.h"
 #include "widget/views/WidgetLayout.h"
 #include "widget/views/WidgetPalette.h"
 
 #include "../support/Screenshots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -265,6 +267,40 @@ TEST(EntryViewTaps, PressedButtonsShrinkTo95PercentAndReleaseOffTheButtonDoesNot
     QTest::qWait(PressableButtonStyle::durationMs / 3);
     EXPECT_LT(style.scale(), 1.0);
     style.finish();
+}
+
+TEST(EntryViewAccessibility, CardRingAndTilesAreNamedParts)
+{
+    PelzuWidgetEntryView view;
+    view.setEnvironment({medium, ColorScheme::light});
+    view.setEntry(deviceEntry(42, "Home PC", true));
+    view.show();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(face);
+    ASSERT_EQ(face->childCount(), 6);
+    const struct
+    {
+        QAccessible::Role role;
+        QString name;
+    } expected[] = {{QAccessible::Link, "Home PC"},
+                    {QAccessible::Button, WidgetStrings::text(u"wakeUp")},
+                    {QAccessible::Button, WidgetStrings::text(u"shutdown")},
+                    {QAccessible::Button, WidgetStrings::text(u"reboot")},
+                    {QAccessible::Button, WidgetStrings::text(u"sleep")},
+                    {QAccessible::Button, WidgetStrings::text(u"lock")}};
+    for (int i = 0; i < 6; ++i) {
+        QAccessibleInterface *part = face->child(i);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->role(), expected[i].role);
+        EXPECT_EQ(part->text(QAccessible::Name), expected[i].name);
+        EXPECT_EQ(face->indexOfChild(part), i);
+    }
+
+    // Small: no tiles; no device: no parts at all.
+    view.setEnvironment({small, ColorScheme::light});
+    EXPECT_EQ(face->childCount(), 2);
+    view.setEntry(noDevice);
+    EXPECT_EQ(face->childCount(), 0);
 }
 
 } // namespace
