@@ -7,6 +7,23 @@
 
 namespace testsupport {
 
+namespace {
+
+// Counts what the application delivers to objects of this thread.
+class DeliveryCounter final : public QObject
+{
+public:
+    int deliveries = 0;
+
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++deliveries;
+        return false;
+    }
+};
+
+} // namespace
+
 bool runUntil(const std::function<bool()> &condition, std::chrono::milliseconds bound)
 {
     QDeadlineTimer deadline(bound);
@@ -27,6 +44,24 @@ void runFor(std::chrono::milliseconds duration)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+bool drainPostedEvents(int maxRounds)
+{
+    DeliveryCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    bool quiet = false;
+    for (int round = 0; round < maxRounds && !quiet; ++round) {
+        counter.deliveries = 0;
+        QCoreApplication::sendPostedEvents();
+        // Outside a running event loop deferred deletes wait for an explicit call.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Zero-time timers and ready socket notifiers; never blocks.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quiet = counter.deliveries == 0;
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    return quiet;
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/IsolatedChild.h"
 
+#include "support/ChildTests.h"
+
 #include <QTemporaryFile>
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@ if [ "$ping" = allow ]; then
 fi
 PELZU_ISOLATED_NETNS=$(stat -L -c %i /proc/self/ns/net)
 export PELZU_ISOLATED_NETNS
-set -- "$program" --gtest_also_run_disabled_tests "--gtest_filter=$filter"
+set -- "$program" "--gtest_filter=$filter"
 if [ "$noraw" = 1 ]; then
     exec setpriv --inh-caps=-net_raw --bounding-set=-net_raw "$@"
 fi
@@ -55,6 +57,7 @@ ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptio
         arguments << file << target;
 
     QProcess child;
+    child.setProcessEnvironment(childTestEnvironment());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("unshare"), arguments);
     ChildRun run;
@@ -66,6 +69,9 @@ ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptio
         run.exitCode = child.exitCode();
     }
     run.output += QString::fromLocal8Bit(child.readAll());
+    if (gtestFilter.contains(QLatin1String("DISABLED_")))
+        run.output += QStringLiteral("\nnote: child-only tests are chosen by a suite name ending in \"Child\" "
+                                     "(support/ChildTests.h), not by the DISABLED_ prefix\n");
     return run;
 }
 

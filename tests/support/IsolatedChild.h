@@ -28,8 +28,9 @@ struct ChildRun
 };
 
 // Runs this test program again, in a network and mount namespace of its own
-// with only loopback (up), for the DISABLED_ tests matching `gtestFilter`:
-// tests of system settings that must not leak into tests running beside them.
+// with only loopback (up), for the child-only tests matching `gtestFilter`
+// (suites named ...Child, see ChildTests.h): tests of system settings that must
+// not leak into tests running beside them.
 // PELZU_ISOLATED_NETNS names the child's namespace, so TestNetwork works there.
 // Needs root: call PELZU_REQUIRE_ISOLATED_NETWORK() first.
 ChildRun runInIsolatedChild(const QString &gtestFilter, const IsolatedChildOptions &options = {});

@@ -1,3 +1,5 @@
+#include "support/ChildTests.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::excludeChildOnlyTestsUnlessInChild();
     return RUN_ALL_TESTS();
 }

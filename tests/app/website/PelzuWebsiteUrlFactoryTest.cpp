@@ -1,4 +1,5 @@
 #include "factories/pelzu-website-url.factory.h"
+#include "support/ChildTests.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
@@ -84,8 +85,6 @@ TEST(PelzuWebsiteUrlFactory, TheBuildsAddressIsUsableAndStaysFixed)
 // Run in a child process by the test below: prints the address in force.
 TEST(PelzuWebsiteUrlFactoryChild, PrintUrl)
 {
-    if (!qEnvironmentVariableIsSet("PELZU_WEBSITE_TEST_CHILD"))
-        GTEST_SKIP() << "runs only as the child of ReportsARefusedOverrideOnStderr";
     std::printf("url=%s\n", qPrintable(PelzuWebsiteUrlFactory::url()));
 }
 
@@ -93,8 +92,7 @@ TEST(PelzuWebsiteUrlFactory, ReportsARefusedOverrideOnStderr)
 {
     const auto run = [](const QByteArray &override) {
         QProcess child;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PELZU_WEBSITE_TEST_CHILD"), QStringLiteral("1"));
+        auto environment = testsupport::childTestEnvironment();
         environment.insert(QStringLiteral("PELZU_WEBSITE_URL"), QString::fromUtf8(override));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),

@@ -49,7 +49,7 @@ TEST(IpLookupService, UnknownNameGivesNone)
 
 // Runs only in the child process started below, whose /etc/hosts knows a name
 // with only an IPv6 address.
-TEST(IpLookupServiceHostsChild, DISABLED_NameWithOnlyAnIpv6Address)
+TEST(IpLookupServiceHostsChild, NameWithOnlyAnIpv6Address)
 {
     const auto text = IpLookupService::ipLookup(QString::fromLatin1(ipv6OnlyName));
     ASSERT_TRUE(text.has_value());

@@ -168,11 +168,11 @@ TEST(PingService, ReplyToALaterRequestMeasuresThatRequest)
 TEST(PingService, LatencyIsTheRoundTripInMilliseconds)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DISABLED_DelayedAnswers"));
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.DelayedAnswers"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-TEST(PingServiceChild, DISABLED_DelayedAnswers)
+TEST(PingServiceChild, DelayedAnswers)
 {
     // Above the delay by the responder's and the kernel's own time only; the
     // margin allows for a loaded machine, far below any error of unit or clock.
@@ -204,11 +204,11 @@ TEST(PingService, TimeOutCountsFromTheEndOfNameResolution)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
     const auto run =
-        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("PingServiceChild.DISABLED_SlowResolution"));
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("PingServiceChild.SlowResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-TEST(PingServiceChild, DISABLED_SlowResolution)
+TEST(PingServiceChild, SlowResolution)
 {
     QString error;
     const auto network = testsupport::TestNetwork::create(145, false, &error);

@@ -61,7 +61,7 @@ TEST(DeviceHostNameTest, TextThatIsNoHostNameIsUsedUnchanged)
 
 // Runs only in the child started below, whose /etc/hosts knows nas.example.com
 // and whose name server is nowhere.
-TEST(DeviceLookupChild, DISABLED_HostNamesAreLookedUp)
+TEST(DeviceLookupChild, HostNamesAreLookedUp)
 {
     EXPECT_EQ(withWakeAddress("nas.example.com").ipAddress(), std::optional<QString>("10.213.0.5"));
     EXPECT_EQ(withWakeAddress("missing.example.com").ipAddress(), std::nullopt);

@@ -556,8 +556,7 @@ TEST_F(WatchSessionManagerTest, UnreadableDatabaseNeverEmptiesTheWatchList)
 TEST(WatchSessionManagerNetwork, SilentHostsSlowNamesAndResolvedAddresses)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run =
-        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("WatchSessionManagerChild.DISABLED_*"));
+    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("WatchSessionManagerChild.*"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
@@ -579,7 +578,7 @@ protected:
     testsupport::FakeNameServer nameServer;
 };
 
-TEST_F(WatchSessionManagerChild, DISABLED_StatusesMarkSilentDevicesNotAwake)
+TEST_F(WatchSessionManagerChild, StatusesMarkSilentDevicesNotAwake)
 {
     writeDatabase(databasePath,
                   {officePc, Row{7, QStringLiteral("Silent"), silentHost(), nas.macAddress, 9, silentHost()}});
@@ -593,7 +592,7 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesMarkSilentDevicesNotAwake)
     EXPECT_EQ(watch.answers(tag), 1);
 }
 
-TEST_F(WatchSessionManagerChild, DISABLED_StatusesAreAnsweredAtTheDeadlineAndLateResultsDropped)
+TEST_F(WatchSessionManagerChild, StatusesAreAnsweredAtTheDeadlineAndLateResultsDropped)
 {
     // The slow device's name takes longer to resolve than the whole reply may take.
     const QString slowName = QStringLiteral("slow.pelzu.test");
@@ -616,7 +615,7 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesAreAnsweredAtTheDeadlineAndLat
     EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
 }
 
-TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequestMeetsItsDeadline)
+TEST_F(WatchSessionManagerChild, StatusesPingsAreBoundedAndEveryRequestMeetsItsDeadline)
 {
     constexpr int deviceCount = 24;
     constexpr int requests = 3;
@@ -674,7 +673,7 @@ TEST_F(WatchSessionManagerChild, DISABLED_StatusesPingsAreBoundedAndEveryRequest
     EXPECT_GT(reported, 0);
 }
 
-TEST_F(WatchSessionManagerChild, DISABLED_WakeAndCommandsResolveHostNames)
+TEST_F(WatchSessionManagerChild, WakeAndCommandsResolveHostNames)
 {
     testsupport::UdpCapture capture;
     ASSERT_TRUE(capture.bind(QHostAddress(resolvedHost)));

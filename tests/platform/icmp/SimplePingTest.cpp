@@ -285,12 +285,11 @@ TEST(SimplePing, FallsBackToRawSocketsWhereDatagramOnesAreRefused)
     PELZU_REQUIRE_ISOLATED_NETWORK();
     testsupport::IsolatedChildOptions options;
     options.allowDatagramPing = false;
-    const auto run =
-        testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_FallsBackToRaw"), options);
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.FallsBackToRaw"), options);
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-TEST(SimplePingChild, DISABLED_FallsBackToRaw)
+TEST(SimplePingChild, FallsBackToRaw)
 {
     ASSERT_FALSE(socketKindAvailable(SocketKind::Datagram));
     for (const char *host : {"127.0.0.1", "::1"}) {
@@ -311,11 +310,11 @@ TEST(SimplePing, FailsWhenNoIcmpSocketMayBeOpened)
     testsupport::IsolatedChildOptions options;
     options.allowDatagramPing = false;
     options.withoutRawSockets = true;
-    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.DISABLED_NoSocket"), options);
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("SimplePingChild.NoSocket"), options);
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-TEST(SimplePingChild, DISABLED_NoSocket)
+TEST(SimplePingChild, NoSocket)
 {
     ASSERT_FALSE(socketKindAvailable(SocketKind::Raw));
     const int fdsBefore = testsupport::openFileDescriptorCount();
@@ -338,11 +337,11 @@ TEST(SimplePing, LateResolutionIsNotReportedAfterStop)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
     const auto run =
-        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("SimplePingChild.DISABLED_LateResolution"));
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("SimplePingChild.LateResolution"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
-TEST(SimplePingChild, DISABLED_LateResolution)
+TEST(SimplePingChild, LateResolution)
 {
     testsupport::FakeNameServer nameServer;
     ASSERT_TRUE(nameServer.listen(QHostAddress(QStringLiteral("127.0.0.53"))));
