@@ -7,22 +7,21 @@
 #include "platform/engine/BinaryMessenger.h"
 #include "platform/engine/MethodChannel.h"
 #include "services/wake-on-lan.service.h"
+#include "support/AnimationDriver.h"
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
 #include "support/FakeStoreReview.h"
+#include "support/LookTest.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
 #include "widgets/material-icons.h"
 #include "widgets/wake-up-button.widget.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -43,44 +42,16 @@ const QColor green = QColor::fromRgba(app::colors::successGreen);
 const QColor red = QColor::fromRgba(app::colors::errorRed);
 const QColor yellow = QColor::fromRgba(app::colors::warningYellow);
 
-// Drives every running animation of `widget` to its end, as if its time had passed.
-void finishAnimations(QObject &widget)
-{
-    for (int round = 0; round < 10; ++round) {
-        bool any = false;
-        for (auto *animation : widget.findChildren<QVariantAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running) {
-                animation->setCurrentTime(animation->totalDuration());
-                any = true;
-            }
-        }
-        if (!any)
-            return;
-    }
-}
-
-int runningAnimations(QObject &widget)
-{
-    int count = 0;
-    for (auto *animation : widget.findChildren<QVariantAnimation *>())
-        count += animation->state() == QAbstractAnimation::Running;
-    return count;
-}
-
 QImage shot(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// Screenshots go to a temporary folder, or to $PELZU_SCREENSHOT_DIR to look at them.
-QString saveShot(const QImage &image, const QString &name)
+const QString area = QStringLiteral("app/wake_button");
+
+void saveShot(const QImage &image, const QString &name)
 {
-    static QTemporaryDir temporary;
-    const QByteArray chosen = qgetenv("PELZU_SCREENSHOT_DIR");
-    const QString folder = chosen.isEmpty() ? temporary.path() : QString::fromLocal8Bit(chosen);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    image.save(path);
-    return path;
+    testsupport::saveScreenshot(image, area, name);
 }
 
 int distance(QRgb a, QRgb b)
@@ -191,6 +162,8 @@ protected:
     app::DeviceCommandsCubit &commands() { return cubits.provider.get<app::DeviceCommandsCubit>(); }
     QPoint centre() { return button().circleRect().center().toPoint(); }
 
+    // First in, last out: it holds the clock of every animation the button starts.
+    testsupport::AnimationDriver animations;
     testsupport::TestCubits cubits;
     app::AlertCubit alerts;
     std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
@@ -199,15 +172,6 @@ protected:
 
 private:
     std::unique_ptr<WakeUpButton> _button;
-};
-
-class DarkWakeButton : public WakeButton
-{
-protected:
-    DarkWakeButton()
-        : WakeButton(Brightness::Dark)
-    {
-    }
 };
 
 TEST_F(WakeButton, IconAndGradientFollowEveryCommandState)
@@ -238,7 +202,7 @@ TEST_F(WakeButton, IconAndGradientFollowEveryCommandState)
         EXPECT_EQ(look.icons[0].codePoint, c.icon);
         EXPECT_EQ(look.icons[0].turns, 1.0);
         EXPECT_EQ(look.iconColors, c.colors);
-        EXPECT_EQ(runningAnimations(button()), 0);
+        EXPECT_FALSE(animations.anyRunning());
     }
 }
 
@@ -247,7 +211,7 @@ TEST_F(WakeButton, ShowsWhatTheCubitHoldsWithoutTurningAtFirst)
     EXPECT_EQ(button().look().icons.size(), 1u);
     EXPECT_EQ(button().look().icons.back().codePoint, app::icons::power);
     EXPECT_EQ(button().look().elevation, 2.0);
-    EXPECT_EQ(runningAnimations(button()), 0);
+    EXPECT_FALSE(animations.anyRunning());
 }
 
 TEST_F(WakeButton, ANewIconTurnsOnceAndTheOldOneTurnsBackOut)
@@ -262,15 +226,10 @@ TEST_F(WakeButton, ANewIconTurnsOnceAndTheOldOneTurnsBackOut)
     EXPECT_EQ(look.icons[0].turns, 1.0);
     EXPECT_EQ(look.icons[1].codePoint, app::icons::done);
     EXPECT_EQ(look.icons[1].turns, 0.0);
-    ASSERT_EQ(runningAnimations(button()), 2);
+    ASSERT_TRUE(animations.anyRunning());
 
     // Linear over 200 ms: a quarter of the time is a quarter turn each way.
-    for (auto *animation : button().findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running) {
-            EXPECT_EQ(animation->totalDuration(), 200);
-            animation->setCurrentTime(50);
-        }
-    }
+    animations.advanceBy(50ms);
     look = button().look();
     ASSERT_EQ(look.icons.size(), 2u);
     EXPECT_NEAR(look.icons[0].turns, 0.75, 1e-9);
@@ -278,7 +237,10 @@ TEST_F(WakeButton, ANewIconTurnsOnceAndTheOldOneTurnsBackOut)
     const QImage turning = shot(button());
     saveShot(turning, QStringLiteral("wake-button-turning"));
 
-    finishAnimations(button());
+    animations.advanceBy(149ms);
+    EXPECT_EQ(button().look().icons.size(), 2u) << "still turning just before 200 ms";
+    animations.advanceBy(1ms);
+    EXPECT_FALSE(animations.anyRunning());
     look = button().look();
     ASSERT_EQ(look.icons.size(), 1u);
     EXPECT_EQ(look.icons[0].codePoint, app::icons::done);
@@ -292,13 +254,13 @@ TEST_F(WakeButton, ANewIconTurnsOnceAndTheOldOneTurnsBackOut)
 TEST_F(WakeButton, TheSameIconWithAnotherStateDoesNotTurn)
 {
     button().setCommandState(app::ShutdownSuccessState(), app::Motion::Animate);
-    EXPECT_EQ(runningAnimations(button()), 0);
+    EXPECT_FALSE(animations.anyRunning());
     EXPECT_EQ(button().look().icons.size(), 1u);
 
     button().setCommandState(app::WakeUpErrorNoDeviceSelectedState(), app::Motion::Animate);
-    finishAnimations(button());
+    animations.finishAll();
     button().setCommandState(app::WakeUpErrorState(), app::Motion::Animate);
-    EXPECT_EQ(runningAnimations(button()), 0);
+    EXPECT_FALSE(animations.anyRunning());
     ASSERT_EQ(button().look().icons.size(), 1u);
     EXPECT_EQ(button().look().icons[0].codePoint, app::icons::clear);
 }
@@ -306,10 +268,7 @@ TEST_F(WakeButton, TheSameIconWithAnotherStateDoesNotTurn)
 TEST_F(WakeButton, AChangeDuringATurnSendsTheIncomingIconBackFromWhereItIs)
 {
     button().setCommandState(app::WakeUpSuccessState(), app::Motion::Animate);
-    for (auto *animation : button().findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running)
-            animation->setCurrentTime(150);
-    }
+    animations.advanceBy(150ms);
     button().setCommandState(app::DeviceCommandsState(), app::Motion::Animate);
 
     auto look = button().look();
@@ -319,7 +278,7 @@ TEST_F(WakeButton, AChangeDuringATurnSendsTheIncomingIconBackFromWhereItIs)
     EXPECT_EQ(look.icons[2].codePoint, app::icons::power);
     EXPECT_EQ(look.iconColors, (QList<QColor>{blue, purple}));
 
-    finishAnimations(button());
+    animations.finishAll();
     look = button().look();
     ASSERT_EQ(look.icons.size(), 1u);
     EXPECT_EQ(look.icons[0].codePoint, app::icons::power);
@@ -333,7 +292,7 @@ TEST_F(WakeButton, AStyleWithoutDurationsSwitchesAtOnce)
     WakeUpButton quick(cubits.provider, *cubits.analytics, nullptr, instant);
 
     quick.setCommandState(app::WakeUpSuccessState(), app::Motion::Animate);
-    EXPECT_EQ(runningAnimations(quick), 0);
+    EXPECT_FALSE(animations.anyRunning());
     ASSERT_EQ(quick.look().icons.size(), 1u);
     EXPECT_EQ(quick.look().icons[0].codePoint, app::icons::done);
 }
@@ -350,14 +309,14 @@ TEST_F(WakeButton, TapWithoutADeviceStillLogsAndKnocksThenShowsTheRedCross)
 
     EXPECT_EQ(button().look().icons.back().codePoint, app::icons::clear);
     EXPECT_EQ(button().look().iconColors, (QList<QColor>{red, yellow}));
-    EXPECT_GE(runningAnimations(button()), 1) << "the cross turns in";
-    finishAnimations(button());
+    EXPECT_TRUE(animations.anyRunning()) << "the cross turns in";
+    animations.finishAll();
     ASSERT_EQ(button().look().icons.size(), 1u);
     EXPECT_EQ(button().look().icons[0].codePoint, app::icons::clear);
 
     // That alert carries no reset: the cross stays until the next command.
     shownAlerts[0].onClose();
-    finishAnimations(button());
+    animations.finishAll();
     ASSERT_EQ(button().look().icons.size(), 1u);
     EXPECT_EQ(button().look().icons[0].codePoint, app::icons::clear);
 }
@@ -377,7 +336,7 @@ TEST_F(WakeButton, TapsOnlyCountInsideTheCircle)
 TEST_F(WakeButton, RisesWhenHoveredAndMoreWhilePressedWithASplashOfTheRingColour)
 {
     const auto settle = [this] {
-        finishAnimations(button());
+        animations.finishAll();
         return button().look().elevation;
     };
     EXPECT_EQ(button().look().elevation, 2.0);
@@ -387,15 +346,16 @@ TEST_F(WakeButton, RisesWhenHoveredAndMoreWhilePressedWithASplashOfTheRingColour
     EXPECT_EQ(settle(), 4.0);
 
     QTest::mousePress(&button(), Qt::LeftButton, {}, centre());
-    ASSERT_GE(runningAnimations(button()), 1);
-    for (auto *animation : button().findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running && animation->endValue().toReal() == 8.0) {
-            EXPECT_EQ(animation->totalDuration(), 200);
-        }
-    }
+    ASSERT_TRUE(animations.anyRunning());
     auto look = button().look();
     ASSERT_EQ(look.splashes.size(), 1u);
     EXPECT_EQ(look.splashColor, QColor::fromRgba(0xFFD3D2D4));
+    // The press rises over 200 ms.
+    animations.advanceBy(199ms);
+    EXPECT_GT(button().look().elevation, 4.0);
+    EXPECT_LT(button().look().elevation, 8.0);
+    animations.advanceBy(1ms);
+    EXPECT_EQ(button().look().elevation, 8.0);
     EXPECT_EQ(settle(), 8.0);
     look = button().look();
     ASSERT_EQ(look.splashes.size(), 1u);
@@ -422,66 +382,80 @@ TEST_F(WakeButton, KeyboardFocusRaisesItLikeHover)
     button().setFocus(Qt::TabFocusReason);
     if (!button().hasFocus())
         GTEST_SKIP() << "no focus on this platform";
-    finishAnimations(button());
+    animations.finishAll();
     EXPECT_EQ(button().look().elevation, 4.0);
     button().clearFocus();
-    finishAnimations(button());
+    animations.finishAll();
     EXPECT_EQ(button().look().elevation, 2.0);
 }
 
-TEST_F(WakeButton, LightThemeScreenshot)
+// The button as first shown in each theme, with the command state it starts from.
+struct ThemeLook
 {
+    const char *name;
+    Brightness brightness;
+    std::function<platform::bloc::StatePtr<app::DeviceCommandsState>()> state;
+    QRgb fill;
+    QRgb ring;
+    char32_t icon;
+    QList<QColor> colors;
+};
+
+class WakeButtonTheme : public WakeButton, public ::testing::WithParamInterface<ThemeLook>
+{
+protected:
+    WakeButtonTheme()
+        : WakeButton(GetParam().brightness)
+    {
+    }
+};
+
+TEST_P(WakeButtonTheme, Screenshot)
+{
+    const ThemeLook &c = GetParam();
+    button().setCommandState(*c.state(), app::Motion::Jump);
     const QImage image = shot(button());
-    saveShot(image, QStringLiteral("wake-button-light"));
+    EXPECT_TRUE(testsupport::matchesReference(image, area, QString::fromLatin1(c.name)));
     const auto look = button().look();
-    EXPECT_EQ(look.fillColor, QColor(Qt::white));
-    EXPECT_EQ(look.ringColor, QColor::fromRgba(0xFFD3D2D4));
+    EXPECT_EQ(look.fillColor, QColor::fromRgba(c.fill));
+    EXPECT_EQ(look.ringColor, QColor::fromRgba(c.ring));
 
     const QRectF circle = button().circleRect();
     EXPECT_EQ(circle.width(), 150);
     const qreal ring = button().style().ringWidth;
-    const QPointF c = circle.center();
-    for (const QPointF &onRing : {QPointF(c.x(), circle.top() + ring / 2), QPointF(c.x(), circle.bottom() - ring / 2),
-                                  QPointF(circle.left() + ring / 2, c.y()), QPointF(circle.right() - ring / 2, c.y())})
-        EXPECT_EQ(hex(image.pixel(onRing.toPoint())), "#d3d2d4");
-    EXPECT_EQ(hex(image.pixel(QPointF(c.x(), circle.top() + ring + 10).toPoint())), "#ffffff");
+    const QPointF m = circle.center();
+    for (const QPointF &onRing : {QPointF(m.x(), circle.top() + ring / 2), QPointF(m.x(), circle.bottom() - ring / 2),
+                                  QPointF(circle.left() + ring / 2, m.y()), QPointF(circle.right() - ring / 2, m.y())})
+        EXPECT_EQ(hex(image.pixel(onRing.toPoint())), hex(c.ring));
+    EXPECT_EQ(hex(image.pixel(QPointF(m.x(), circle.top() + ring + 10).toPoint())), hex(c.fill));
 
-    const IconCheck check = checkIcon(image, button(), app::icons::power, {blue, purple});
+    const IconCheck check = checkIcon(image, button(), c.icon, c.colors);
     EXPECT_GT(check.glyphPixels, 300);
     EXPECT_EQ(check.wrongGlyph, 0);
     EXPECT_EQ(check.wrongGround, 0);
-    // Blue at the glyph's top-left, purple at its bottom-right.
-    EXPECT_LT(distance(check.firstGlyph, blue.rgb()), distance(check.firstGlyph, purple.rgb()));
-    EXPECT_LT(distance(check.lastGlyph, purple.rgb()), distance(check.lastGlyph, blue.rgb()));
+    // The first colour at the glyph's top-left, the second at its bottom-right.
+    const QRgb first = c.colors[0].rgb();
+    const QRgb second = c.colors[1].rgb();
+    EXPECT_LT(distance(check.firstGlyph, first), distance(check.firstGlyph, second));
+    EXPECT_LT(distance(check.lastGlyph, second), distance(check.lastGlyph, first));
 
     // The shadow falls below the button, not above it.
-    const QRgb above = image.pixel(QPointF(c.x(), circle.top() - 2).toPoint());
-    const QRgb below = image.pixel(QPointF(c.x(), circle.bottom() + 2).toPoint());
+    const QRgb above = image.pixel(QPointF(m.x(), circle.top() - 2).toPoint());
+    const QRgb below = image.pixel(QPointF(m.x(), circle.bottom() + 2).toPoint());
     EXPECT_LT(qGray(below), qGray(above));
 }
 
-TEST_F(DarkWakeButton, DarkThemeScreenshot)
-{
-    button().setCommandState(app::WakeUpErrorState(), app::Motion::Jump);
-    const QImage image = shot(button());
-    saveShot(image, QStringLiteral("wake-button-dark-error"));
-    const auto look = button().look();
-    EXPECT_EQ(look.fillColor, QColor::fromRgba(0xFF171518));
-    EXPECT_EQ(look.ringColor, QColor::fromRgba(0xFF3D3A3D));
-
-    const QRectF circle = button().circleRect();
-    const qreal ring = button().style().ringWidth;
-    const QPointF c = circle.center();
-    EXPECT_EQ(hex(image.pixel(QPointF(c.x(), circle.top() + ring / 2).toPoint())), "#3d3a3d");
-    EXPECT_EQ(hex(image.pixel(QPointF(c.x(), circle.top() + ring + 10).toPoint())), "#171518");
-
-    const IconCheck check = checkIcon(image, button(), app::icons::clear, {red, yellow});
-    EXPECT_GT(check.glyphPixels, 300);
-    EXPECT_EQ(check.wrongGlyph, 0);
-    EXPECT_EQ(check.wrongGround, 0);
-    EXPECT_LT(distance(check.firstGlyph, red.rgb()), distance(check.firstGlyph, yellow.rgb()));
-    EXPECT_LT(distance(check.lastGlyph, yellow.rgb()), distance(check.lastGlyph, red.rgb()));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Themes, WakeButtonTheme,
+    ::testing::Values(ThemeLook{"wake-button-light", Brightness::Light,
+                                [] { return makeState<app::DeviceCommandsState>(); }, 0xFFFFFFFF, 0xFFD3D2D4,
+                                app::icons::power, {blue, purple}},
+                      ThemeLook{"wake-button-dark-error", Brightness::Dark,
+                                [] { return makeState<app::WakeUpErrorState>(); }, 0xFF171518, 0xFF3D3A3D,
+                                app::icons::clear, {red, yellow}}),
+    [](const ::testing::TestParamInfo<ThemeLook> &info) {
+        return info.param.brightness == Brightness::Light ? std::string("Light") : std::string("Dark");
+    });
 
 TEST_F(WakeButton, SwitchingTheAppearanceSwapsTheColoursAtOnce)
 {
@@ -489,7 +463,7 @@ TEST_F(WakeButton, SwitchingTheAppearanceSwapsTheColoursAtOnce)
     cubits.appearance->setBrightness(Brightness::Dark);
     EXPECT_EQ(button().look().fillColor, QColor::fromRgba(0xFF171518));
     EXPECT_EQ(button().look().ringColor, QColor::fromRgba(0xFF3D3A3D));
-    EXPECT_EQ(runningAnimations(button()), 0);
+    EXPECT_FALSE(animations.anyRunning());
     const QImage image = shot(button());
     EXPECT_EQ(hex(image.pixel(button().circleRect().center().toPoint() + QPoint(0, -71))), "#3d3a3d");
 
@@ -566,7 +540,7 @@ TEST_F(WakeButtonWithDevice, ASuccessfulWakeTurnsInTheCheckMarkUntilItsAlertClos
     EXPECT_FALSE(shownAlerts[0].error);
     EXPECT_EQ(button().look().icons.back().codePoint, app::icons::done);
     EXPECT_EQ(button().look().iconColors, (QList<QColor>{green, blue}));
-    finishAnimations(button());
+    animations.finishAll();
     EXPECT_EQ(button().look().icons.size(), 1u);
 
     shownAlerts[0].onClose();
@@ -574,7 +548,7 @@ TEST_F(WakeButtonWithDevice, ASuccessfulWakeTurnsInTheCheckMarkUntilItsAlertClos
     ASSERT_EQ(look.icons.size(), 2u) << "the power icon turns back in";
     EXPECT_EQ(look.icons.back().codePoint, app::icons::power);
     EXPECT_EQ(look.iconColors, (QList<QColor>{blue, purple}));
-    finishAnimations(button());
+    animations.finishAll();
     EXPECT_EQ(button().look().icons.size(), 1u);
 }
 
