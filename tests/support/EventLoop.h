@@ -8,8 +8,7 @@ namespace testsupport {
 // Runs the Qt event loop until `condition` holds or `bound` has passed.
 // Returns whether the condition held. For things that take real time
 // (another process, a socket to another thread, a timer).
-bool runUntil(const std::function<bool()> &condition,
-              std::chrono::milliseconds bound = std::chrono::seconds(10));
+bool runUntil(const std::function<bool()> &condition, std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 // Runs the Qt event loop for `duration`, whatever happens meanwhile. Only
 // for showing that something does NOT happen within a time; to let in-process

@@ -98,9 +98,9 @@ QString saveScreenshot(const QImage &image, const QString &area, const QString &
 
     QImage expected;
     if (!QFileInfo::exists(reference) || !expected.load(reference))
-        return ::testing::AssertionFailure() << "no reference " << reference.toStdString() << " (screenshot: "
-                                             << shot.toStdString()
-                                             << "); run with PELZU_UPDATE_REFERENCES=1 to create it";
+        return ::testing::AssertionFailure()
+               << "no reference " << reference.toStdString() << " (screenshot: " << shot.toStdString()
+               << "); run with PELZU_UPDATE_REFERENCES=1 to create it";
     expected = expected.convertToFormat(QImage::Format_ARGB32);
     const QImage seen = image.convertToFormat(QImage::Format_ARGB32);
     if (seen.size() != expected.size())
@@ -110,14 +110,16 @@ QString saveScreenshot(const QImage &image, const QString &area, const QString &
                << ", reference: " << reference.toStdString() << ")";
 
     const Comparison comparison = compare(seen, expected, tolerance.channel);
-    const double share = double(comparison.differing) / double(qMax<qsizetype>(1, qsizetype(seen.width()) * seen.height()));
+    const double share =
+        double(comparison.differing) / double(qMax<qsizetype>(1, qsizetype(seen.width()) * seen.height()));
     if (share <= tolerance.pixels)
         return ::testing::AssertionSuccess();
     writePng(comparison.difference, diff);
-    return ::testing::AssertionFailure()
-           << name.toStdString() << ": " << comparison.differing << " pixels differ (" << share * 100
-           << "%, allowed " << tolerance.pixels * 100 << "%); screenshot: " << shot.toStdString()
-           << ", reference: " << reference.toStdString() << ", difference: " << diff.toStdString();
+    return ::testing::AssertionFailure() << name.toStdString() << ": " << comparison.differing << " pixels differ ("
+                                         << share * 100 << "%, allowed " << tolerance.pixels * 100
+                                         << "%); screenshot: " << shot.toStdString()
+                                         << ", reference: " << reference.toStdString()
+                                         << ", difference: " << diff.toStdString();
 }
 
 } // namespace testsupport

@@ -445,17 +445,29 @@ TEST_P(WakeButtonTheme, Screenshot)
     EXPECT_LT(qGray(below), qGray(above));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, WakeButtonTheme,
-    ::testing::Values(ThemeLook{"wake-button-light", Brightness::Light,
-                                [] { return makeState<app::DeviceCommandsState>(); }, 0xFFFFFFFF, 0xFFD3D2D4,
-                                app::icons::power, {blue, purple}},
-                      ThemeLook{"wake-button-dark-error", Brightness::Dark,
-                                [] { return makeState<app::WakeUpErrorState>(); }, 0xFF171518, 0xFF3D3A3D,
-                                app::icons::clear, {red, yellow}}),
-    [](const ::testing::TestParamInfo<ThemeLook> &info) {
-        return info.param.brightness == Brightness::Light ? std::string("Light") : std::string("Dark");
-    });
+const ThemeLook themeLooks[] = {
+    {"wake-button-light",
+     Brightness::Light,
+     [] { return makeState<app::DeviceCommandsState>(); },
+     0xFFFFFFFF,
+     0xFFD3D2D4,
+     app::icons::power,
+     {blue, purple}},
+    {"wake-button-dark-error",
+     Brightness::Dark,
+     [] { return makeState<app::WakeUpErrorState>(); },
+     0xFF171518,
+     0xFF3D3A3D,
+     app::icons::clear,
+     {red, yellow}},
+};
+
+std::string themeName(const ::testing::TestParamInfo<ThemeLook> &info)
+{
+    return info.param.brightness == Brightness::Light ? "Light" : "Dark";
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, WakeButtonTheme, ::testing::ValuesIn(themeLooks), themeName);
 
 TEST_F(WakeButton, SwitchingTheAppearanceSwapsTheColoursAtOnce)
 {
