@@ -1,5 +1,6 @@
 #include "platform/widgetkit/Timeline.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
+#include "platform/widgetkit/host/IntentRunner.h"
 #include "platform/widgetkit/host/Placement.h"
 #include "platform/widgetkit/host/TimelineController.h"
 #include "platform/widgetkit/host/WidgetHostServer.h"
@@ -8,14 +9,19 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
 
 using namespace platform::widgetkit;
 using namespace std::chrono_literals;
@@ -189,6 +195,39 @@ TEST(PlacementStore, DropsEntriesItCannotRead)
         bad.insert(QString::fromLatin1(key), value);
         EXPECT_FALSE(PlacementStore::fromJson(bad)) << key;
     }
+}
+
+// An intent that takes its time, as a name lookup may.
+struct SlowIntent final : AppIntent
+{
+    QString title() const override { return QStringLiteral("Slow"); }
+    IntentResult perform() const override
+    {
+        QThread::msleep(300);
+        ranOn = QThread::currentThread();
+        return IntentResult::result();
+    }
+    mutable std::atomic<QThread *> ranOn{nullptr};
+};
+
+TEST(IntentRunner, RunsIntentsOffTheUiThreadEachOnItsOwn)
+{
+    IntentRunner runner;
+    QSignalSpy finished(&runner, &IntentRunner::finished);
+    auto first = std::make_shared<SlowIntent>();
+    auto second = std::make_shared<SlowIntent>();
+    QElapsedTimer clock;
+    clock.start();
+    runner.run(first);
+    runner.run(second);
+    EXPECT_LT(clock.elapsed(), 100) << "run() returns at once";
+    bool ticked = false;
+    QTimer::singleShot(50, &runner, [&ticked] { ticked = true; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return finished.size() == 2; }, 5s));
+    EXPECT_TRUE(ticked) << "the event loop went on meanwhile";
+    EXPECT_LT(clock.elapsed(), 550) << "the two ran side by side";
+    EXPECT_NE(first->ranOn.load(), QThread::currentThread());
+    EXPECT_EQ(finished[0][0].toString(), "Slow");
 }
 
 class HostServer : public ::testing::Test

@@ -13,9 +13,11 @@
 
 #include "../core/WidgetStore.h"
 #include "../support/Screenshots.h"
+#include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppearance.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestNetwork.h"
 #include "support/UdpCapture.h"
 #include "support/WaitForTask.h"
 
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +36,7 @@ using namespace std::chrono_literals;
 using namespace widget;
 using platform::widgetkit::ControlView;
 using platform::widgetkit::Placement;
+using platform::widgetkit::unboxEntry;
 using platform::widgetkit::WidgetConfiguration;
 using platform::widgetkit::WidgetFamily;
 using Target = PelzuWidgetEntryView::Target;
@@ -224,6 +228,36 @@ TEST_F(WidgetHostEndToEnd, RequestsArrivingTogetherMakeOneReloadEach)
     EXPECT_GE(batches.size(), 1);
     EXPECT_LE(batches.size(), 2);
     EXPECT_LE(timeline->completedReloads(), 3);
+}
+
+TEST_F(WidgetHostEndToEnd, ASleepingDeviceDoesNotHoldUpTheOtherWidgets)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    QString error;
+    const auto network = testsupport::TestNetwork::create(175, false, &error);
+    ASSERT_TRUE(network) << error.toStdString();
+    const QString silent = network->address(40).toString();
+    testsupport::waitForTask(app::DeviceService::instance().addDevice(
+        app::Device(QStringLiteral("Sleeper"), silent, app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:40")), 9,
+                    QHostAddress(silent))));
+    const auto devices = testsupport::waitForTask(app::DeviceService::instance().devices());
+    ASSERT_EQ(devices.size(), 2);
+    const qint64 sleeperId = *devices[1]->id();
+
+    WidgetExtension extension(options());
+    ASSERT_FALSE(extension.start());
+    auto &host = extension.host();
+    const auto sleeper =
+        host.addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(sleeperId, "Sleeper"));
+    const auto desk = host.addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(deskId, "Desk"));
+    ASSERT_TRUE(sleeper && desk);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.timeline(*desk)->completedReloads() == 1; }, 5s));
+    EXPECT_LT(clock.elapsed(), 1000) << "the answering device's entry came after the sleeping one's check";
+    EXPECT_TRUE(host.timeline(*sleeper)->isReloading());
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.timeline(*sleeper)->completedReloads() == 1; }, 5s));
+    EXPECT_FALSE(unboxEntry<PelzuWidgetEntry>(host.timeline(*sleeper)->currentEntry())->device->isAwake);
 }
 
 TEST_F(WidgetHostEndToEnd, RemovedWidgetIsGoneAndCancelledAddPlacesNothing)
