@@ -1,6 +1,11 @@
 #include "platform/ui/EdgeOverscroll.h"
 
+#include "platform/ui/HorizontalDragRecognizer.h"
+
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QChildEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -8,11 +13,6 @@
 #include <cmath>
 
 namespace platform::ui {
-
-namespace {
-// Pixels per 1/8 degree of a wheel without pixel deltas (40 px a notch).
-constexpr qreal pixelsPerAngle = 1.0 / 3;
-} // namespace
 
 EdgeOverscroll::EdgeOverscroll(QAbstractScrollArea *area)
     : QObject(area)
@@ -28,8 +28,18 @@ EdgeOverscroll::EdgeOverscroll(QAbstractScrollArea *area)
         apply(value);
         Q_EMIT overscrollChanged(value);
     });
-    area->viewport()->installEventFilter(this);
+    watch(area->viewport());
     area->installEventFilter(this);
+}
+
+void EdgeOverscroll::watch(QObject *object)
+{
+    if (!object->isWidgetType())
+        return;
+    object->removeEventFilter(this);
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        watch(child);
 }
 
 EdgeOverscroll::~EdgeOverscroll()
@@ -95,15 +105,98 @@ bool EdgeOverscroll::eventFilter(QObject *watched, QEvent *event)
         _offset->jumpTo(0);
         return false;
     }
-    if (watched == area()->viewport() && event->type() == QEvent::Wheel)
-        return wheel(static_cast<QWheelEvent *>(event));
-    return false;
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched != _area.data())
+            watch(static_cast<QChildEvent *>(event)->child());
+        return false;
+    case QEvent::Wheel:
+        return watched == area()->viewport() && wheel(static_cast<QWheelEvent *>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return watched != _area.data() && touch(watched, static_cast<QMouseEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool EdgeOverscroll::touch(QObject *target, QMouseEvent *event)
+{
+    if (event->source() == Qt::MouseEventNotSynthesized)
+        return false; // a mouse drag selects or presses, as on any desktop
+    const QPointF global = event->globalPosition();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The press travels up through the parents; take it once.
+        if (event->button() == Qt::LeftButton && !(_touch == Touch::Pressed && global == _touchStart)) {
+            _touch = Touch::Pressed;
+            _touchStart = global;
+            _touchY = global.y();
+        }
+        return false;
+    case QEvent::MouseMove:
+        switch (_touch) {
+        case Touch::Idle:
+        case Touch::Ignoring:
+            return false;
+        case Touch::Pressed: {
+            const QPointF moved = global - _touchStart;
+            const qreal slop = QApplication::startDragDistance();
+            if (std::abs(moved.x()) >= slop && std::abs(moved.x()) > std::abs(moved.y())) {
+                _touch = Touch::Ignoring; // sideways: a swipe row's or a pager's
+                return false;
+            }
+            if (std::abs(moved.y()) < slop)
+                return false;
+            _touch = Touch::Dragging;
+            _touchY = _touchStart.y();
+            takePressBack(target);
+            break;
+        }
+        case Touch::Dragging:
+            break;
+        }
+        scrollBy(global.y() - _touchY);
+        _touchY = global.y();
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const Touch touch = std::exchange(_touch, Touch::Idle);
+        if (touch != Touch::Dragging)
+            return false;
+        scrollBy(global.y() - _touchY);
+        if (_pulling)
+            release();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void EdgeOverscroll::scrollBy(qreal dy)
+{
+    if (dy == 0 || !area())
+        return;
+    // Back out of an overscroll first, then scroll, then pull past the end.
+    if ((overscroll() > 0 && dy < 0) || (overscroll() < 0 && dy > 0)) {
+        const qreal before = overscroll();
+        pullBy(dy);
+        dy += before - overscroll();
+        if (dy == 0 || overscroll() != 0)
+            return;
+    }
+    QScrollBar *bar = area()->verticalScrollBar();
+    const int wanted = bar->value() - int(std::round(dy));
+    const int value = std::clamp(wanted, bar->minimum(), bar->maximum());
+    bar->setValue(value);
+    if (wanted != value)
+        pullBy(qreal(value - wanted));
 }
 
 bool EdgeOverscroll::wheel(QWheelEvent *event)
 {
-    const QPointF delta =
-        event->pixelDelta().isNull() ? QPointF(event->angleDelta()) * pixelsPerAngle : QPointF(event->pixelDelta());
+    const QPointF delta = wheelPixels(*event);
     if (std::abs(delta.y()) < std::abs(delta.x()))
         return false;
     switch (event->phase()) {

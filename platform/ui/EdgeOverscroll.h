@@ -11,6 +11,7 @@
 #include <chrono>
 
 class QAbstractScrollArea;
+class QMouseEvent;
 class QWheelEvent;
 
 namespace platform::ui {
@@ -37,9 +38,10 @@ inline const EdgeOverscrollStyle edgeOverscroll{
 
 // Lets a scroll area's content be pulled past its ends and springs it back:
 // the bounce of a phone's lists, driven by touchpad and wheel scrolling at an
-// end (or by `pullBy`/`release` from another input). Each end can be switched
-// off, so content can stop exactly at its top. A list too short to scroll
-// still bounces. Works on any scroll area by moving its viewport.
+// end, and by touch: a finger dragged up or down over the content scrolls it
+// and pulls past the ends (mouse drags are left to the content). Each end can
+// be switched off, so content can stop exactly at its top. A list too short
+// to scroll still bounces. Works on any scroll area by moving its viewport.
 class EdgeOverscroll final : public QObject
 {
     Q_OBJECT
@@ -75,6 +77,9 @@ protected:
 
 private:
     bool wheel(QWheelEvent *event);
+    bool touch(QObject *target, QMouseEvent *event);
+    void scrollBy(qreal dy);
+    void watch(QObject *object);
     void apply(qreal value);
 
     // Held as a widget: while the area is torn down it is no scroll area any
@@ -88,6 +93,12 @@ private:
     bool _bottomEnabled = true;
     bool _pulling = false;
     QRect _base; // the viewport's own place while it is moved
+
+    // A finger on the content (the mouse events made from it).
+    enum class Touch { Idle, Pressed, Dragging, Ignoring };
+    Touch _touch = Touch::Idle;
+    QPointF _touchStart;
+    qreal _touchY = 0;
 };
 
 } // namespace platform::ui

@@ -21,6 +21,13 @@ QPointF wheelPixels(const QWheelEvent &event)
     return event.pixelDelta().isNull() ? QPointF(event.angleDelta()) * pixelsPerAngle : QPointF(event.pixelDelta());
 }
 
+void takePressBack(QObject *target)
+{
+    const QPointF away(-1e6, -1e6);
+    QMouseEvent cancel(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &cancel);
+}
+
 HorizontalDragRecognizer::HorizontalDragRecognizer(QWidget *owner, Callbacks callbacks)
     : QObject(owner)
     , _owner(owner)
@@ -139,10 +146,8 @@ bool HorizontalDragRecognizer::start(QObject *target, qreal dx)
     _pointer = Pointer::Dragging;
     if (!_claimed && target != _owner) {
         // Take the press back from the content.
-        const QPointF away(-1e6, -1e6);
-        QMouseEvent cancel(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         _sendingCancel = true;
-        QCoreApplication::sendEvent(target, &cancel);
+        takePressBack(target);
         _sendingCancel = false;
     }
     _claimed = false;

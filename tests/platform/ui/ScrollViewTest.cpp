@@ -3,11 +3,16 @@
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/FadingEdges.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/SwipeController.h"
+#include "platform/ui/SwipeGroup.h"
+#include "platform/ui/SwipeRow.h"
 #include "support/EventLoop.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -157,6 +162,68 @@ TEST_F(FadingScrollTest, ShortContentStillBouncesAndAWheelWithoutPhasesSpringsBa
     EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
 }
 
+TEST_F(FadingScrollTest, AFingerScrollsAndPullsPastTheEndsButAMouseDragDoesNot)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(300);
+    uitest::touchDrag(&window, QPoint(100, 150), QPoint(100, 50), 5);
+    EXPECT_EQ(bar->value(), 400);
+
+    uitest::drag(area->widget(), &window, QPoint(100, 150), QPoint(100, 50), 5, 100);
+    EXPECT_EQ(bar->value(), 400) << "the mouse presses, it does not scroll";
+
+    // Down past the top: the rest of the way is a pull that springs back.
+    QSignalSpy released(area->overscroll(), &EdgeOverscroll::released);
+    uitest::touchDrag(&window, QPoint(100, 20), QPoint(100, 180), 8);
+    EXPECT_EQ(bar->value(), 240);
+    EXPECT_EQ(released.count(), 0) << "not at the top yet";
+    bar->setValue(0);
+    QTest::touchEvent(&window, uitest::touchscreen()).press(0, QPoint(100, 20), &window);
+    for (int y = 40; y <= 160; y += 20)
+        QTest::touchEvent(&window, uitest::touchscreen()).move(0, QPoint(100, y), &window);
+    EXPECT_GT(area->overscroll()->overscroll(), 20);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::touchEvent(&window, uitest::touchscreen()).release(0, QPoint(100, 160), &window);
+    EXPECT_EQ(released.count(), 1);
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+}
+
+TEST_F(FadingScrollTest, SwipeRowsInsideTakeSidewaysFingersAndTheListTakesTheRest)
+{
+    SwipeGroup group;
+    auto *list = new QWidget;
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    SwipeRowConfig config;
+    config.endPane = SwipeActionPane{.extentRatio = 0.3, .actions = {}, .dismissal = std::nullopt};
+    config.endPane->actions.push_back(SwipeAction{.label = QStringLiteral("Edit"), .background = Qt::black});
+    for (int i = 0; i < 20; ++i) {
+        auto *row = new SwipeRow(&group);
+        row->setKey(QString::number(i));
+        row->setConfig(config);
+        QWidget *content = filled(Qt::white, 60);
+        new QPushButton(QStringLiteral("row"), content);
+        row->setContent(content);
+        layout->addWidget(row);
+    }
+    area->setWidget(list);
+    group.closeOnScroll(area);
+    QCoreApplication::processEvents();
+
+    uitest::touchDrag(&window, QPoint(150, 30), QPoint(50, 32), 5);
+    uitest::finishAnimations(group);
+    ASSERT_NE(group.find(QStringLiteral("0")), nullptr);
+    EXPECT_NEAR(group.find(QStringLiteral("0"))->offset(), -0.3, 1e-9);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+
+    uitest::touchDrag(&window, QPoint(100, 150), QPoint(102, 60), 5);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 90);
+    uitest::finishAnimations(group);
+    EXPECT_EQ(group.find(QStringLiteral("0")), nullptr) << "the open row closed as the list scrolled";
+}
+
 class PullToRefreshTest : public FadingScrollTest
 {
 protected:
@@ -209,6 +276,18 @@ TEST_F(PullToRefreshTest, APullPastTheTriggerRefreshesOnce)
     EXPECT_FALSE(refresh->indicator()->isVisible());
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(uitest::runningAnimations(*area), 0);
+}
+
+TEST_F(PullToRefreshTest, AFingerPullsToRefresh)
+{
+    QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+    // About 260 px of finger travel on a list 200 high (the pull stiffens as it goes).
+    uitest::touchDrag(&window, QPoint(100, 10), QPoint(100, 300), 29);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Refreshing);
+    refresh->finishRefresh();
+    uitest::finishAnimations(*area);
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
 }
 
 TEST_F(PullToRefreshTest, AShortPullDoesNotRefresh)
