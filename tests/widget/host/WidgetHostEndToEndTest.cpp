@@ -12,7 +12,7 @@
 #include "widget/views/PelzuWidgetEntryView.h"
 
 #include "../core/WidgetStore.h"
-#include "../support/Screenshots.h"
+#include "support/LookTest.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppearance.h"
@@ -72,7 +72,7 @@ void pickInNextDialog(const QString &title, QStringList *offered)
 
 void saveScreenshot(QWidget &widget, const char *name)
 {
-    widgettest::saveScreenshot(widget.grab().toImage(), QString::fromLatin1(name));
+    testsupport::saveScreenshot(widget.grab().toImage(), QStringLiteral("widget"), QString::fromLatin1(name));
 }
 
 class WidgetHostEndToEnd : public ::testing::Test

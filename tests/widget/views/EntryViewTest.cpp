@@ -6,7 +6,7 @@
 #include "widget/views/WidgetLayout.h"
 #include "widget/views/WidgetPalette.h"
 
-#include "../support/Screenshots.h"
+#include "support/LookTest.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -52,7 +52,7 @@ QImage render(const std::optional<PelzuWidgetEntry> &entry, WidgetEnvironment en
     if (entry)
         view.setEntry(*entry);
     QImage image = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    widgettest::saveScreenshot(image, name);
+    testsupport::saveScreenshot(image, QStringLiteral("widget"), name);
     return image;
 }
 
@@ -83,6 +83,8 @@ QColor over(const QColor &top, QRgb bottom)
 
 TEST(EntryViewLook, ScreenshotsInEveryFamilyAndLook)
 {
+    // The references hold the English texts.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const struct
     {
         const char *name;
@@ -99,6 +101,10 @@ TEST(EntryViewLook, ScreenshotsInEveryFamilyAndLook)
             const QImage asleep = render(deviceEntry(7, "A rather long device name that cannot fit", false),
                                          environment, "asleep-" + suffix);
             const QImage none = render(noDevice, environment, "no-device-" + suffix);
+            // Compared with the committed references in tests/widget/views/references.
+            EXPECT_TRUE(testsupport::matchesReference(awake, QStringLiteral("widget/views"), "awake-" + suffix));
+            EXPECT_TRUE(testsupport::matchesReference(asleep, QStringLiteral("widget/views"), "asleep-" + suffix));
+            EXPECT_TRUE(testsupport::matchesReference(none, QStringLiteral("widget/views"), "no-device-" + suffix));
             EXPECT_EQ(awake.size(), platform::widgetkit::widgetSize(family).toSize());
             EXPECT_NE(awake, asleep);
             EXPECT_NE(awake, none);
