@@ -36,13 +36,4 @@ qreal PressableButtonStyle::scale() const
     return _pressed ? pressedScale : 1.0;
 }
 
-void PressableButtonStyle::finish()
-{
-    if (_animation.state() != QAbstractAnimation::Running)
-        return;
-    _animation.setCurrentTime(_animation.duration());
-    _animation.stop();
-    Q_EMIT scaleChanged();
-}
-
 } // namespace widget

@@ -22,8 +22,6 @@ public:
     void setPressed(bool pressed);
     // The current scale, for paint code.
     qreal scale() const;
-    // Jumps to the end of a running animation (tests, and state restored at once).
-    void finish();
 
 Q_SIGNALS:
     void scaleChanged();

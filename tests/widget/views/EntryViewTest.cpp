@@ -6,6 +6,7 @@
 #include "widget/views/WidgetLayout.h"
 #include "widget/views/WidgetPalette.h"
 
+#include "support/AnimationDriver.h"
 #include "support/LookTest.h"
 
 #include <QAccessible>
@@ -251,6 +252,7 @@ TEST(EntryViewTaps, SmallHasNoGridAndTheNoDeviceViewHasNoTargets)
 
 TEST(EntryViewTaps, PressedButtonsShrinkTo95PercentAndReleaseOffTheButtonDoesNothing)
 {
+    testsupport::AnimationDriver animations;
     PelzuWidgetEntryView view;
     view.setEnvironment({small, ColorScheme::light});
     view.setEntry(deviceEntry(3, "PC", true));
@@ -260,19 +262,18 @@ TEST(EntryViewTaps, PressedButtonsShrinkTo95PercentAndReleaseOffTheButtonDoesNot
 
     QTest::mousePress(&view, Qt::LeftButton, {}, ring);
     EXPECT_TRUE(style.isPressed());
-    style.finish();
+    EXPECT_TRUE(animations.anyRunning());
+    animations.advanceBy(std::chrono::milliseconds(PressableButtonStyle::durationMs / 3));
+    EXPECT_LT(style.scale(), 1.0) << "on its way down";
+    EXPECT_TRUE(animations.finishAll());
     EXPECT_DOUBLE_EQ(style.scale(), 0.95);
+
+    // Let go away from the ring: back to full size, and nothing runs.
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(style.isPressed());
-    style.finish();
+    EXPECT_TRUE(animations.finishAll());
     EXPECT_DOUBLE_EQ(style.scale(), 1.0);
     EXPECT_TRUE(intents.isEmpty());
-
-    // Mid-way the scale lies between its ends.
-    style.setPressed(true);
-    QTest::qWait(PressableButtonStyle::durationMs / 3);
-    EXPECT_LT(style.scale(), 1.0);
-    style.finish();
 }
 
 TEST(EntryViewAccessibility, CardRingAndTilesAreNamedParts)
