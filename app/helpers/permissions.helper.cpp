@@ -14,9 +14,9 @@ PermissionRequestError::PermissionRequestError(const QString &reason)
 {
 }
 
-QCoro::Task<void> PermissionsHelper::requestLocalNetworkPermission()
+QCoro::Task<void> PermissionsHelper::requestLocalNetworkPermission(std::shared_ptr<platform::plugins::WifiInfo> wifi,
+                                                                   std::shared_ptr<NetworkService> network)
 {
-    const std::shared_ptr<platform::plugins::WifiInfo> wifi = platform::plugins::WifiInfo::instance();
     const platform::plugins::WifiInfoResult result = co_await wifi->query();
     if (const auto *error = std::get_if<platform::plugins::WifiInfoError>(&result))
         throw PermissionRequestError(QStringLiteral("Wi-Fi query failed: ") + error->reason);
@@ -26,8 +26,7 @@ QCoro::Task<void> PermissionsHelper::requestLocalNetworkPermission()
     const auto address = IpAddressHelper::parse(*gateway);
     if (!address)
         throw PermissionRequestError(QStringLiteral("gateway is no IP address: ") + *gateway);
-    const std::optional<double> answer =
-        co_await NetworkService::instance().ping(*address, localNetworkPingTimeoutInMs);
+    const std::optional<double> answer = co_await network->ping(*address, localNetworkPingTimeoutInMs);
     Q_UNUSED(answer);
 }
 

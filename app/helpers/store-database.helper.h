@@ -12,18 +12,15 @@
 
 namespace app {
 
-// Gives the stores the connection their statements run on.
+// Gives the stores the connection their statements run on. Each store
+// (DeviceService, GroupService, UserService, DeviceImportService) is made with
+// one: start-up gives `database` (the shared file in the application-group
+// container), tests a file of their own.
 using DatabaseProvider = std::function<QCoro::Task<std::shared_ptr<sqlite::Database>>()>;
 
-// Where DeviceService, GroupService and UserService get their connection.
-// Start-up calls it once, before the first store operation, with `database`
-// (the shared file in the application-group container); tests give a file of
-// their own. Until it has run, every store operation fails.
-void initialiseStores(DatabaseProvider provider = &database);
-
-// The stores' connection; throws sqlite::Error (SQLITE_MISUSE) before
-// initialiseStores.
-QCoro::Task<std::shared_ptr<sqlite::Database>> storeDatabase();
+// The connection `provider` gives; throws sqlite::Error (SQLITE_MISUSE) when a
+// store was made without a provider or the provider gives no database.
+QCoro::Task<std::shared_ptr<sqlite::Database>> storeDatabase(DatabaseProvider provider);
 
 // A stored value that the stores cannot turn into a value of the model.
 class StoreError : public std::runtime_error

@@ -1,13 +1,27 @@
 #pragma once
 
+#include "types/device-group.h"
+#include "types/device.h"
+
+#include <QList>
+
 namespace app {
 
+class AppLocalizations;
 class CubitProvider;
 
+// What start-up has loaded before the cubits that hold it are made.
+struct StartupLoads
+{
+    QList<DevicePtr> devices;  // storage order; the first is selected
+    QList<DeviceGroup> groups; // by name
+};
+
 // Registers the application's long-lived cubits with `provider`, in start-up
-// order; each is made on its first lookup. The ones made from what start-up
-// loads (devices, folders, settings) and from the engine's messenger are
-// registered by start-up itself.
-void provideAppCubits(CubitProvider &provider);
+// order; each is made on its first lookup, from `loads`, the cubits it works
+// with and the services and plugins the provider holds. A cubit whose service
+// the provider lacks fails its lookup with CubitLookupError. `localizations`
+// (the language in force at start-up) must outlive the provider.
+void provideAppCubits(CubitProvider &provider, StartupLoads loads, const AppLocalizations &localizations);
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <string>
 
@@ -25,18 +27,10 @@ UiPlugins UiPlugins::inForce()
                      platform::plugins::UrlOpener::instance(), platform::plugins::Appearance::instance()};
 }
 
-CubitProvider::CubitProvider(UiPlugins plugins)
+CubitProvider::CubitProvider(UiPlugins plugins, AppServices services)
     : _plugins(std::move(plugins))
+    , _services(std::move(services))
 {
-    const UiPlugins fallback = UiPlugins::inForce();
-    if (!_plugins.haptics)
-        _plugins.haptics = fallback.haptics;
-    if (!_plugins.analytics)
-        _plugins.analytics = fallback.analytics;
-    if (!_plugins.urlOpener)
-        _plugins.urlOpener = fallback.urlOpener;
-    if (!_plugins.appearance)
-        _plugins.appearance = fallback.appearance;
 }
 
 CubitProvider::~CubitProvider()
@@ -84,14 +78,9 @@ platform::bloc::CubitBase &CubitProvider::lookUp(std::type_index type)
 
     // The factory may look up (and so register and make) others: hold on by index, not by reference.
     _entries[index].creating = true;
-    std::unique_ptr<platform::bloc::CubitBase> made;
-    try {
-        made = _entries[index].create(*this);
-    } catch (...) {
-        _entries[index].creating = false;
-        throw;
-    }
-    _entries[index].creating = false;
+    // Cleared however the factory ends, so a failed creation can be retried.
+    const auto created = qScopeGuard([this, index] { _entries[index].creating = false; });
+    std::unique_ptr<platform::bloc::CubitBase> made = _entries[index].create(*this);
     if (!made)
         throw CubitLookupError("factory made no cubit: " + nameOf(type));
     platform::bloc::CubitBase *cubit = made.get();

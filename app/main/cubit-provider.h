@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bloc/CubitBase.h"
+#include "services/app-services.h"
 
 #include <concepts>
 #include <functional>
@@ -20,8 +21,8 @@ class UrlOpener;
 
 namespace app {
 
-// The plugins the screens use, handed out next to the cubits so that widgets
-// never reach for a global from an event handler.
+// The plugins the screens and their cubits use for feedback, handed out next
+// to the cubits so that widgets never reach for a global from an event handler.
 struct UiPlugins
 {
     std::shared_ptr<platform::plugins::Haptics> haptics = nullptr;
@@ -29,19 +30,22 @@ struct UiPlugins
     std::shared_ptr<platform::plugins::UrlOpener> urlOpener = nullptr;
     std::shared_ptr<platform::plugins::Appearance> appearance = nullptr;
 
-    // The ones in force now (each plugin's instance()).
+    // The ones in force now (each plugin's instance()); start-up calls it once.
     static UiPlugins inForce();
 };
 
 // Raised by CubitProvider::get for a cubit nobody provides, and for a cubit
-// whose creation needs itself.
+// whose creation needs itself; by a plugin or service accessor for one the
+// provider was made without.
 class CubitLookupError : public std::logic_error
 {
 public:
     using std::logic_error::logic_error;
 };
 
-// Holds the application's long-lived cubits and the plugins the screens use.
+// Holds the application's long-lived cubits, the plugins the screens use and
+// the services start-up made; it owns the services (and its copies of the
+// plugins), so they outlive every cubit it makes.
 //
 // Every cubit is registered with a factory, in start-up order, and made the
 // first time something looks it up; a factory may look up other cubits, which
@@ -55,15 +59,22 @@ public:
 //     bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &s) { applyTheme(s.theme); });
 //     cubits.haptics().selectionClick();
 //
-// Tests build a provider with the cubits and fakes they need:
+// A screen that makes a short-lived cubit of its own takes the services for it
+// from the provider:
 //
-//     CubitProvider cubits(UiPlugins{.haptics = recordingHaptics});
+//     ScanNetworkDevicesCubit({cubits.services().network, cubits.services().plugins.wifiInfo,
+//                              cubits.plugins().analytics})
+//
+// Tests build a provider with the cubits, services and fakes they need:
+//
+//     CubitProvider cubits(UiPlugins{.haptics = recordingHaptics}, AppServices{.groups = stores.groups});
 //     cubits.provide<ThemeCubit>([](CubitProvider &) { return std::make_unique<ThemeCubit>(Brightness::Dark); });
 class CubitProvider final
 {
 public:
-    // Plugins left null are the ones in force.
-    explicit CubitProvider(UiPlugins plugins = {});
+    // Plugins and services left null are missing: asking for one throws
+    // CubitLookupError, so a test gives only what its cubits and widgets use.
+    explicit CubitProvider(UiPlugins plugins = {}, AppServices services = {});
     ~CubitProvider();
     CubitProvider(const CubitProvider &) = delete;
     CubitProvider &operator=(const CubitProvider &) = delete;
@@ -99,10 +110,25 @@ public:
         return entry && entry->cubit;
     }
 
-    platform::plugins::Haptics &haptics() const { return *_plugins.haptics; }
-    platform::plugins::Analytics &analytics() const { return *_plugins.analytics; }
-    platform::plugins::UrlOpener &urlOpener() const { return *_plugins.urlOpener; }
-    platform::plugins::Appearance &appearance() const { return *_plugins.appearance; }
+    platform::plugins::Haptics &haptics() const { return *required(_plugins.haptics, "haptics"); }
+    platform::plugins::Analytics &analytics() const { return *required(_plugins.analytics, "analytics"); }
+    platform::plugins::UrlOpener &urlOpener() const { return *required(_plugins.urlOpener, "URL opener"); }
+    platform::plugins::Appearance &appearance() const { return *required(_plugins.appearance, "appearance"); }
+    // The same, shared, for a cubit that keeps them.
+    const UiPlugins &plugins() const { return _plugins; }
+
+    // The services start-up made, for the cubits' factories and for screens
+    // that make cubits of their own. Fields may be null in tests: check with
+    // required().
+    const AppServices &services() const { return _services; }
+
+    // `thing`, or CubitLookupError naming `what` when the provider was made without it.
+    template <typename T> static const std::shared_ptr<T> &required(const std::shared_ptr<T> &thing, const char *what)
+    {
+        if (!thing)
+            throw CubitLookupError(std::string("not provided: ") + what);
+        return thing;
+    }
 
 private:
     using Factory = std::function<std::unique_ptr<platform::bloc::CubitBase>(CubitProvider &)>;
@@ -122,6 +148,7 @@ private:
     const Entry *find(std::type_index type) const;
 
     UiPlugins _plugins;
+    AppServices _services;
     std::vector<Entry> _entries;                                    // registration order
     std::vector<std::unique_ptr<platform::bloc::CubitBase>> _owned; // creation order
 };

@@ -1,18 +1,65 @@
 #include "services/app-services.h"
 
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/deep_links/DeepLinks.h"
+#include "platform/plugins/file_picker/FilePicker.h"
+#include "platform/plugins/storage_permission/StoragePermission.h"
+#include "platform/plugins/store_review/StoreReview.h"
+#include "platform/plugins/widget_reload/WidgetReload.h"
+#include "platform/plugins/wifi_info/WifiInfo.h"
+#include "services/device-import.service.h"
+#include "services/device.service.h"
+#include "services/file.service.h"
+#include "services/group.service.h"
 #include "services/network.service.h"
+#include "services/user.service.h"
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
 #include "types/device.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace app {
 
-void AppServices::attach(platform::engine::BinaryMessenger *messenger)
+CorePlugins CorePlugins::inForce()
 {
-    NetworkService::instance().setMessenger(messenger);
-    WakeOnLanService::instance().setMessenger(messenger);
-    WatchService::instance().setMessenger(messenger);
-    Device::setDefaultNetwork(DeviceNetwork{NetworkService::devicePinger(), Device::defaultNetwork().resolver});
+    namespace plugins = platform::plugins;
+    return CorePlugins{
+        .wifiInfo = plugins::WifiInfo::instance(),
+        .widgetReload = plugins::WidgetReload::instance(),
+        .storeReview = plugins::StoreReview::instance(),
+        .storagePermission = plugins::StoragePermission::instance(),
+        .filePicker = plugins::FilePicker::instance(),
+        .appGroupDirectory = plugins::AppGroupDirectory::instance(),
+        .deepLinks = plugins::DeepLinks::instance(),
+    };
+}
+
+AppServices AppServices::make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
+                              CorePlugins plugins)
+{
+    auto network = std::make_shared<NetworkService>(messenger);
+    AppServices services{
+        .messenger = messenger,
+        .network = network,
+        .wakeOnLan = std::make_shared<WakeOnLanService>(messenger),
+        .watch = std::make_shared<WatchService>(messenger),
+        .devices = std::make_shared<DeviceService>(database, network),
+        .groups = std::make_shared<GroupService>(database),
+        .users = std::make_shared<UserService>(database),
+        .deviceImport = std::make_shared<DeviceImportService>(database),
+        .files = std::make_shared<FileService>(plugins.filePicker, plugins.appGroupDirectory),
+        .plugins = std::move(plugins),
+    };
+    return services;
+}
+
+void AppServices::pingDevicesThroughNetwork() const
+{
+    if (!network)
+        throw std::logic_error("no network service to ping devices through");
+    Device::setDefaultNetwork(DeviceNetwork{NetworkService::devicePinger(network), Device::defaultNetwork().resolver});
 }
 
 } // namespace app

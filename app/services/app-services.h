@@ -1,21 +1,79 @@
 #pragma once
 
+#include "helpers/store-database.helper.h"
+
+#include <memory>
+
 namespace platform::engine {
 class BinaryMessenger;
 }
 
+namespace platform::plugins {
+class AppGroupDirectory;
+class DeepLinks;
+class FilePicker;
+class StoragePermission;
+class StoreReview;
+class WidgetReload;
+class WifiInfo;
+} // namespace platform::plugins
+
 namespace app {
 
-// Joins the device core's services to the engine. Start-up calls attach() once
-// with App's end of the engine's messenger, before anything pings or wakes;
-// tests call it with a messenger of their own.
-class AppServices
+class DeviceImportService;
+class DeviceService;
+class FileService;
+class GroupService;
+class NetworkService;
+class UserService;
+class WakeOnLanService;
+class WatchService;
+
+// The platform plugins the device core's services and cubits reach. (The ones
+// the screens use for feedback, haptics, analytics, URL opener and appearance,
+// are the CubitProvider's UiPlugins.)
+struct CorePlugins
 {
-public:
-    // Gives NetworkService, WakeOnLanService and WatchService the messenger and
-    // makes NetworkService the pinger of devices made from then on (keeping the
-    // resolver in force).
-    static void attach(platform::engine::BinaryMessenger *messenger);
+    std::shared_ptr<platform::plugins::WifiInfo> wifiInfo = nullptr;
+    std::shared_ptr<platform::plugins::WidgetReload> widgetReload = nullptr;
+    std::shared_ptr<platform::plugins::StoreReview> storeReview = nullptr;
+    std::shared_ptr<platform::plugins::StoragePermission> storagePermission = nullptr;
+    std::shared_ptr<platform::plugins::FilePicker> filePicker = nullptr;
+    std::shared_ptr<const platform::plugins::AppGroupDirectory> appGroupDirectory = nullptr;
+    std::shared_ptr<platform::plugins::DeepLinks> deepLinks = nullptr;
+
+    // The ones in force now (each plugin's instance()). Start-up calls it once,
+    // after the user interface has installed its file picker.
+    static CorePlugins inForce();
+};
+
+// The application's services, made once at start-up and handed to the cubits
+// that need them through their constructors (see provideAppCubits). Nothing
+// looks a service up: a test builds the ones it needs, over a database file of
+// its own and a messenger whose other end it answers, and leaves the rest null.
+struct AppServices
+{
+    // App's end of the engine's messenger, which outlives every service and cubit.
+    platform::engine::BinaryMessenger *messenger = nullptr;
+
+    std::shared_ptr<NetworkService> network = nullptr;
+    std::shared_ptr<WakeOnLanService> wakeOnLan = nullptr;
+    std::shared_ptr<WatchService> watch = nullptr;
+    std::shared_ptr<DeviceService> devices = nullptr;
+    std::shared_ptr<GroupService> groups = nullptr;
+    std::shared_ptr<UserService> users = nullptr;
+    std::shared_ptr<DeviceImportService> deviceImport = nullptr;
+    std::shared_ptr<FileService> files = nullptr;
+    CorePlugins plugins = {};
+
+    // Every service, joined to `messenger` and to the stores' `database`
+    // (start-up gives `&app::database`).
+    static AppServices make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
+                            CorePlugins plugins);
+
+    // Makes `network` the pinger of devices made from then on, keeping the
+    // resolver in force. Start-up calls it once, before any device is made.
+    void pingDevicesThroughNetwork() const;
 };
 
 } // namespace app

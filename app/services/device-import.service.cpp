@@ -54,15 +54,14 @@ void storeInOneTransaction(sqlite::Database &db, const QList<DevicePtr> &importe
 
 } // namespace
 
-DeviceImportService &DeviceImportService::instance()
+DeviceImportService::DeviceImportService(DatabaseProvider database)
+    : _database(std::move(database))
 {
-    static DeviceImportService service;
-    return service;
 }
 
 QCoro::Task<> DeviceImportService::storeDevices(QList<DevicePtr> imported, QList<DevicePtr> replaced)
 {
-    const std::shared_ptr<sqlite::Database> db = co_await storeDatabase();
+    const std::shared_ptr<sqlite::Database> db = co_await storeDatabase(_database);
     storeInOneTransaction(*db, imported, replaced);
 }
 

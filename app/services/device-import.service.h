@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/store-database.helper.h"
 #include "types/device.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,8 @@ namespace app {
 class DeviceImportService
 {
 public:
-    static DeviceImportService &instance();
+    // Statements run on the connection `database` gives.
+    explicit DeviceImportService(DatabaseProvider database);
 
     // Inserts `imported` as DeviceService::addDevice would, in file order, then
     // deletes the rows of `replaced` (by id; devices without one are skipped),
@@ -22,7 +24,7 @@ public:
     QCoro::Task<> storeDevices(QList<DevicePtr> imported, QList<DevicePtr> replaced = {});
 
 private:
-    DeviceImportService() = default;
+    DatabaseProvider _database;
 };
 
 } // namespace app

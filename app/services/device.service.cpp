@@ -86,29 +86,31 @@ Value idOf(const Device &device)
     return device.id() ? Value(*device.id()) : Value();
 }
 
-QCoro::Task<> run(QString sql, QList<Value> arguments)
+QCoro::Task<> run(DatabaseProvider database, QString sql, QList<Value> arguments)
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(std::move(database));
     db->execute(sql, arguments);
 }
 
-QCoro::Task<> sendCommand(QCoro::Task<QHostAddress> address, QByteArray payload)
+// Holds the network service: the caller's service may go while the address resolves.
+QCoro::Task<> sendCommand(std::shared_ptr<NetworkService> network, QCoro::Task<QHostAddress> address,
+                          QByteArray payload)
 {
     const QHostAddress resolved = co_await std::move(address);
-    co_await NetworkService::instance().sendUdpPacket(resolved, payload);
+    co_await network->sendUdpPacket(resolved, payload);
 }
 
 } // namespace
 
-DeviceService &DeviceService::instance()
+DeviceService::DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network)
+    : _database(std::move(database))
+    , _network(std::move(network))
 {
-    static DeviceService service;
-    return service;
 }
 
 QCoro::Task<QList<DevicePtr>> DeviceService::devices()
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(_database);
     const QList<sqlite::Row> rows =
         db->query(QStringLiteral("SELECT id, name, ipAddress, macAddress, port, pingAddress, groupId FROM devices"));
     QList<DevicePtr> result;
@@ -129,7 +131,8 @@ QCoro::Task<QList<DevicePtr>> DeviceService::devices()
 QCoro::Task<> DeviceService::addDevice(const Device &device)
 {
     // Values are taken now: the caller's device need not outlive the call.
-    return run(QStringLiteral("INSERT OR REPLACE INTO devices (id, name, ipAddress, macAddress, port, pingAddress, "
+    return run(_database,
+               QStringLiteral("INSERT OR REPLACE INTO devices (id, name, ipAddress, macAddress, port, pingAddress, "
                               "groupId) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                rowValues(device));
 }
@@ -138,19 +141,20 @@ QCoro::Task<> DeviceService::updateDevice(const Device &device)
 {
     QList<Value> arguments = rowValues(device);
     arguments.append(idOf(device));
-    return run(QStringLiteral("UPDATE devices SET id = ?, name = ?, ipAddress = ?, macAddress = ?, port = ?, "
+    return run(_database,
+               QStringLiteral("UPDATE devices SET id = ?, name = ?, ipAddress = ?, macAddress = ?, port = ?, "
                               "pingAddress = ?, groupId = ? WHERE id = ?"),
                std::move(arguments));
 }
 
 QCoro::Task<> DeviceService::deleteDevice(const Device &device)
 {
-    return run(QStringLiteral("DELETE FROM devices WHERE id = ?"), {idOf(device)});
+    return run(_database, QStringLiteral("DELETE FROM devices WHERE id = ?"), {idOf(device)});
 }
 
 QCoro::Task<> DeviceService::sendDeviceCommand(const Device &device, DeviceCommand command)
 {
-    return sendCommand(device.ipAddress(), deviceCommandPayload(device.macAddress(), command));
+    return sendCommand(_network, device.ipAddress(), deviceCommandPayload(device.macAddress(), command));
 }
 
 // The datagram carries the enumeration's numbers as the agent's command codes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/store-database.helper.h"
 #include "types/device-command.h"
 #include "types/device.h"
 
@@ -7,14 +8,18 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include <memory>
+
 namespace app {
 
+class NetworkService;
+
 // The devices table. Holds no cache: every call reads or writes the file.
-// Needs initialiseStores to have run.
 class DeviceService
 {
 public:
-    static DeviceService &instance();
+    // Statements run on the connection `database` gives; power commands leave through `network`.
+    DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network);
 
     // Every stored device in storage (row id) order, each a new object. A row
     // that cannot be made into a Device (a NULL where a value is needed, a ping
@@ -39,7 +44,8 @@ public:
     static QByteArray deviceCommandPayload(const MacAddress &macAddress, DeviceCommand command);
 
 private:
-    DeviceService() = default;
+    DatabaseProvider _database;
+    std::shared_ptr<NetworkService> _network;
 };
 
 } // namespace app

@@ -37,14 +37,6 @@ std::optional<int> parsePort(const QString &text)
     return int(port);
 }
 
-std::shared_ptr<platform::plugins::FilePicker> filePicker()
-{
-    auto picker = platform::plugins::FilePicker::instance();
-    if (!picker)
-        throw platform::plugins::FilePickerError(QStringLiteral("no file picker is installed"));
-    return picker;
-}
-
 // Reads the picked file, on a worker thread. Any path can be picked: a FIFO
 // would block the opening and a link to /dev/zero would never end, so only a
 // regular file of at most FileService::maximumFileSize is read.
@@ -102,7 +94,7 @@ DecodedFile readDevices(const QString &path)
     auto read = readFile(path);
     if (auto *reason = std::get_if<QString>(&read))
         return DeviceFileError{0, std::move(*reason)};
-    return FileService::instance().decodeDevices(std::get<QByteArray>(read));
+    return FileService::decodeDevices(std::get<QByteArray>(read));
 }
 
 } // namespace
@@ -114,13 +106,21 @@ DeviceFileException::DeviceFileException(DeviceFileError error)
 {
 }
 
-FileService &FileService::instance()
+FileService::FileService(std::shared_ptr<platform::plugins::FilePicker> picker,
+                         std::shared_ptr<const platform::plugins::AppGroupDirectory> folders)
+    : _picker(std::move(picker))
+    , _folders(std::move(folders))
 {
-    static FileService service;
-    return service;
 }
 
-QByteArray FileService::encodeDevices(const QList<CsvDeviceRow> &devices) const
+std::shared_ptr<platform::plugins::FilePicker> FileService::filePicker() const
+{
+    if (!_picker)
+        throw platform::plugins::FilePickerError(QStringLiteral("no file picker is installed"));
+    return _picker;
+}
+
+QByteArray FileService::encodeDevices(const QList<CsvDeviceRow> &devices)
 {
     QList<QStringList> rows;
     rows.reserve(devices.size() + 1);
@@ -132,7 +132,7 @@ QByteArray FileService::encodeDevices(const QList<CsvDeviceRow> &devices) const
     return CsvHelper::encode(rows).toUtf8();
 }
 
-std::variant<QList<CsvDeviceRow>, DeviceFileError> FileService::decodeDevices(const QByteArray &bytes) const
+std::variant<QList<CsvDeviceRow>, DeviceFileError> FileService::decodeDevices(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -184,7 +184,9 @@ QCoro::Task<std::optional<QString>> FileService::exportDevices(QList<CsvDeviceRo
 
 std::optional<QString> FileService::localPath() const
 {
-    return platform::plugins::AppGroupDirectory::instance()->documentsDirectory();
+    if (!_folders)
+        return std::nullopt;
+    return _folders->documentsDirectory();
 }
 
 CsvDeviceRow FileService::toRow(const Device &device)

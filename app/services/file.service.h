@@ -8,9 +8,15 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <variant>
+
+namespace platform::plugins {
+class AppGroupDirectory;
+class FilePicker;
+} // namespace platform::plugins
 
 namespace app {
 
@@ -36,7 +42,10 @@ private:
 class FileService
 {
 public:
-    static FileService &instance();
+    // `picker` shows the pick and save dialogs (none: importing and exporting
+    // throw FilePickerError); `folders` knows the documents folder.
+    FileService(std::shared_ptr<platform::plugins::FilePicker> picker,
+                std::shared_ptr<const platform::plugins::AppGroupDirectory> folders);
 
     // The extension the pickers offer, without the dot.
     static inline const QString fileExtension = QStringLiteral("csv");
@@ -48,13 +57,13 @@ public:
 
     // The file's UTF-8 bytes (no byte-order mark): the header, then one row per
     // device in the given order.
-    QByteArray encodeDevices(const QList<CsvDeviceRow> &devices) const;
+    static QByteArray encodeDevices(const QList<CsvDeviceRow> &devices);
 
     // The devices of a file's bytes, in file order. The first row is skipped
     // whatever it holds; every further row needs five fields (name, wake
     // address, MAC address, port 0..65535 in decimal, ping address as an IP
     // literal), and one bad row, like text that is not UTF-8, fails the file.
-    std::variant<QList<CsvDeviceRow>, DeviceFileError> decodeDevices(const QByteArray &bytes) const;
+    static std::variant<QList<CsvDeviceRow>, DeviceFileError> decodeDevices(const QByteArray &bytes);
 
     // The largest device file read; a list of devices is a small fraction of it.
     static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
@@ -81,7 +90,10 @@ public:
     static DevicePtr toDevice(const CsvDeviceRow &row);
 
 private:
-    FileService() = default;
+    std::shared_ptr<platform::plugins::FilePicker> filePicker() const;
+
+    std::shared_ptr<platform::plugins::FilePicker> _picker;
+    std::shared_ptr<const platform::plugins::AppGroupDirectory> _folders;
 };
 
 } // namespace app

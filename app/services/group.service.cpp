@@ -28,15 +28,15 @@ DeviceGroup groupFromRow(const sqlite::Row &row)
     return DeviceGroup{*id, *name};
 }
 
-QCoro::Task<> run(QString sql, QList<Value> arguments)
+QCoro::Task<> run(DatabaseProvider database, QString sql, QList<Value> arguments)
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(std::move(database));
     db->execute(sql, arguments);
 }
 
-QCoro::Task<> removeGroup(Value id)
+QCoro::Task<> removeGroup(DatabaseProvider database, Value id)
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(std::move(database));
     // Both or neither: a folder gone while its devices still point at it would hide them from every folder.
     sqlite::Transaction transaction(*db, sqlite::Transaction::Mode::Immediate);
     db->execute(QStringLiteral("DELETE FROM groups WHERE id = ?"), {id});
@@ -46,15 +46,14 @@ QCoro::Task<> removeGroup(Value id)
 
 } // namespace
 
-GroupService &GroupService::instance()
+GroupService::GroupService(DatabaseProvider database)
+    : _database(std::move(database))
 {
-    static GroupService service;
-    return service;
 }
 
 QCoro::Task<QList<DeviceGroup>> GroupService::groups()
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(_database);
     QList<DeviceGroup> result;
     for (const sqlite::Row &row : db->query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC"))) {
         // One bad row must not hide every folder; it stays in the table untouched.
@@ -72,17 +71,17 @@ QCoro::Task<QList<DeviceGroup>> GroupService::groups()
 
 QCoro::Task<> GroupService::addGroup(const DeviceGroup &group)
 {
-    return run(QStringLiteral("INSERT OR REPLACE INTO groups (name) VALUES (?)"), {group.name});
+    return run(_database, QStringLiteral("INSERT OR REPLACE INTO groups (name) VALUES (?)"), {group.name});
 }
 
 QCoro::Task<> GroupService::updateGroup(const DeviceGroup &group)
 {
-    return run(QStringLiteral("UPDATE groups SET name = ? WHERE id = ?"), {group.name, idOf(group)});
+    return run(_database, QStringLiteral("UPDATE groups SET name = ? WHERE id = ?"), {group.name, idOf(group)});
 }
 
 QCoro::Task<> GroupService::deleteGroup(const DeviceGroup &group)
 {
-    return removeGroup(idOf(group));
+    return removeGroup(_database, idOf(group));
 }
 
 } // namespace app

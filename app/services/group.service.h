@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/store-database.helper.h"
 #include "types/device-group.h"
 
 #include <QCoro/QCoroTask>
@@ -7,11 +8,12 @@
 
 namespace app {
 
-// The groups table (folders). Holds no cache. Needs initialiseStores to have run.
+// The groups table (folders). Holds no cache.
 class GroupService
 {
 public:
-    static GroupService &instance();
+    // Statements run on the connection `database` gives.
+    explicit GroupService(DatabaseProvider database);
 
     // Every folder ordered by name in binary order (upper case before lower case).
     // A row that is no folder (a name that is not text) is skipped with a log line.
@@ -25,7 +27,7 @@ public:
     QCoro::Task<> deleteGroup(const DeviceGroup &group);
 
 private:
-    GroupService() = default;
+    DatabaseProvider _database;
 };
 
 } // namespace app

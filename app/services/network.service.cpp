@@ -78,23 +78,25 @@ std::optional<double> roundTripOf(const MethodResponse &response)
 class NetworkServicePinger final : public DevicePinger
 {
 public:
+    explicit NetworkServicePinger(std::shared_ptr<NetworkService> network)
+        : _network(std::move(network))
+    {
+    }
+
     QCoro::Task<std::optional<double>> ping(QHostAddress address, int timeoutInMs) override
     {
-        return NetworkService::instance().ping(std::move(address), timeoutInMs);
+        return _network->ping(std::move(address), timeoutInMs);
     }
+
+private:
+    std::shared_ptr<NetworkService> _network;
 };
 
 } // namespace
 
-NetworkService &NetworkService::instance()
+NetworkService::NetworkService(platform::engine::BinaryMessenger *messenger)
+    : _messenger(messenger)
 {
-    static NetworkService service;
-    return service;
-}
-
-void NetworkService::setMessenger(platform::engine::BinaryMessenger *messenger)
-{
-    _messenger = messenger;
 }
 
 QCoro::Task<std::optional<double>> NetworkService::ping(QHostAddress address, int timeoutInMs)
@@ -114,9 +116,9 @@ QCoro::Task<void> NetworkService::sendUdpPacket(QHostAddress address, QByteArray
     co_return;
 }
 
-std::shared_ptr<DevicePinger> NetworkService::devicePinger()
+std::shared_ptr<DevicePinger> NetworkService::devicePinger(std::shared_ptr<NetworkService> network)
 {
-    return std::make_shared<NetworkServicePinger>();
+    return std::make_shared<NetworkServicePinger>(std::move(network));
 }
 
 } // namespace app

@@ -24,15 +24,13 @@ namespace app {
 class NetworkService
 {
 public:
-    static NetworkService &instance();
-
     static constexpr int defaultPingTimeoutInMs = 60000;
     // Where companion agents listen for power commands.
     static constexpr quint16 powerCommandPort = platform::channels::CompanionAgent::port;
 
-    // App's end of the engine's messenger, which carries the pings (AppServices
-    // sets it at start-up). Without one, or once it is gone, pings fail.
-    void setMessenger(platform::engine::BinaryMessenger *messenger);
+    // `messenger` is App's end of the engine's messenger, which carries the
+    // pings. Without one, or once it is gone, pings fail.
+    explicit NetworkService(platform::engine::BinaryMessenger *messenger);
 
     // Asks the host to ping `address`: "ping" on "pelzu/ping" with
     // {"ipAddress": text, "timeout": timeoutInMs as an integer}. Completes with
@@ -49,8 +47,8 @@ public:
     // leave whole.
     QCoro::Task<void> sendUdpPacket(QHostAddress address, QByteArray bytes);
 
-    // This service as the devices' pinger.
-    static std::shared_ptr<DevicePinger> devicePinger();
+    // `network` as the devices' pinger; the pinger keeps it alive.
+    static std::shared_ptr<DevicePinger> devicePinger(std::shared_ptr<NetworkService> network);
 
     // Scans the subnet `network`/`mask` for companion agents (TCP, the limits'
     // port): every host address between the network and broadcast addresses
@@ -71,8 +69,6 @@ public:
                                                       const NetworkScanLimits &limits = {});
 
 private:
-    NetworkService() = default;
-
     QPointer<platform::engine::BinaryMessenger> _messenger;
 };
 

@@ -31,9 +31,9 @@ constexpr Setting onboardingCompleteColumn{"SELECT onboardingComplete FROM userD
 
 // The column of the first row; none when there is no row. A read that finds no
 // row stores `fallback` first.
-QCoro::Task<Value> read(Setting setting, Value fallback)
+QCoro::Task<Value> read(DatabaseProvider database, Setting setting, Value fallback)
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(std::move(database));
     const QList<sqlite::Row> rows = db->query(QString::fromLatin1(setting.read));
     if (!rows.isEmpty())
         co_return rows.first().at(0);
@@ -41,9 +41,9 @@ QCoro::Task<Value> read(Setting setting, Value fallback)
     co_return fallback;
 }
 
-QCoro::Task<> write(Setting setting, Value value)
+QCoro::Task<> write(DatabaseProvider database, Setting setting, Value value)
 {
-    const auto db = co_await storeDatabase();
+    const auto db = co_await storeDatabase(std::move(database));
     const bool hasRow = !db->query(QStringLiteral("SELECT 1 FROM userData LIMIT 1")).isEmpty();
     db->execute(QString::fromLatin1(hasRow ? setting.update : setting.insert), {value});
 }
@@ -60,15 +60,14 @@ std::optional<qint64> integerOf(const Value &value, const char *column)
 
 } // namespace
 
-UserService &UserService::instance()
+UserService::UserService(DatabaseProvider database)
+    : _database(std::move(database))
 {
-    static UserService service;
-    return service;
 }
 
 QCoro::Task<int> UserService::wakeUpCalls()
 {
-    const auto stored = integerOf(co_await read(wakeUpCallsColumn, qint64(0)), "wakeUpCalls");
+    const auto stored = integerOf(co_await read(_database, wakeUpCallsColumn, qint64(0)), "wakeUpCalls");
     if (!stored)
         co_return 0;
     if (*stored < std::numeric_limits<int>::min() || *stored > std::numeric_limits<int>::max())
@@ -83,13 +82,14 @@ int UserService::oneWakeMore(int calls)
 
 QCoro::Task<> UserService::setWakeUpCalls(int calls)
 {
-    return write(wakeUpCallsColumn, qint64(calls));
+    return write(_database, wakeUpCallsColumn, qint64(calls));
 }
 
 QCoro::Task<PrivacyPolicyStatus> UserService::privacyPolicyStatus()
 {
-    const auto stored = integerOf(co_await read(privacyPolicyStatusColumn, qint64(PrivacyPolicyStatus::REQUIRED)),
-                                  "privacyPolicyStatus");
+    const auto stored =
+        integerOf(co_await read(_database, privacyPolicyStatusColumn, qint64(PrivacyPolicyStatus::REQUIRED)),
+                  "privacyPolicyStatus");
     if (!stored)
         co_return PrivacyPolicyStatus::REQUIRED;
     switch (*stored) {
@@ -105,19 +105,19 @@ QCoro::Task<PrivacyPolicyStatus> UserService::privacyPolicyStatus()
 
 QCoro::Task<> UserService::setPrivacyPolicyStatus(PrivacyPolicyStatus status)
 {
-    return write(privacyPolicyStatusColumn, qint64(status));
+    return write(_database, privacyPolicyStatusColumn, qint64(status));
 }
 
 QCoro::Task<bool> UserService::isOnboardingComplete()
 {
-    const auto stored = co_await read(onboardingCompleteColumn, qint64(0));
+    const auto stored = co_await read(_database, onboardingCompleteColumn, qint64(0));
     const auto *integer = std::get_if<qint64>(&stored);
     co_return integer &&*integer == 1;
 }
 
 QCoro::Task<> UserService::setOnboardingComplete(bool complete)
 {
-    return write(onboardingCompleteColumn, qint64(complete ? 1 : 0));
+    return write(_database, onboardingCompleteColumn, qint64(complete ? 1 : 0));
 }
 
 } // namespace app

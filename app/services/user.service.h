@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/store-database.helper.h"
 #include "types/privacy-policy-status.h"
 
 #include <QCoro/QCoroTask>
@@ -9,11 +10,12 @@ namespace app {
 // The settings in the userData table. Reads take the first row; a read that
 // finds no row first stores the default. Writes change every row (two first
 // reads at start-up may each have inserted one) or insert a row holding only
-// that column. Needs initialiseStores to have run.
+// that column.
 class UserService
 {
 public:
-    static UserService &instance();
+    // Statements run on the connection `database` gives.
+    explicit UserService(DatabaseProvider database);
 
     // The number of wakes; 0 when never stored.
     QCoro::Task<int> wakeUpCalls();
@@ -30,7 +32,7 @@ public:
     QCoro::Task<> setOnboardingComplete(bool complete);
 
 private:
-    UserService() = default;
+    DatabaseProvider _database;
 };
 
 } // namespace app

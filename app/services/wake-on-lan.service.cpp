@@ -13,15 +13,9 @@ namespace HostChannels = platform::channels::HostChannels;
 using platform::engine::MethodChannel;
 using platform::engine::MethodResponse;
 
-WakeOnLanService &WakeOnLanService::instance()
+WakeOnLanService::WakeOnLanService(platform::engine::BinaryMessenger *messenger)
+    : _messenger(messenger)
 {
-    static WakeOnLanService service;
-    return service;
-}
-
-void WakeOnLanService::setMessenger(platform::engine::BinaryMessenger *messenger)
-{
-    _messenger = messenger;
 }
 
 QCoro::Task<void> WakeOnLanService::wake(QHostAddress address, MacAddress macAddress, int port)

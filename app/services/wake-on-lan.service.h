@@ -14,11 +14,9 @@ namespace app {
 class WakeOnLanService
 {
 public:
-    static WakeOnLanService &instance();
-
-    // App's end of the engine's messenger (AppServices sets it at start-up).
-    // Without one, or once it is gone, wakes fail.
-    void setMessenger(platform::engine::BinaryMessenger *messenger);
+    // `messenger` is App's end of the engine's messenger. Without one, or once
+    // it is gone, wakes fail.
+    explicit WakeOnLanService(platform::engine::BinaryMessenger *messenger);
 
     // "wakeOnLan" on "pelzu/wakeOnLan" with {"ipAddress": the resolved address
     // as text, "macAddress": the MAC text as stored, "port": an integer}.
@@ -30,8 +28,6 @@ public:
     QCoro::Task<void> wake(QHostAddress address, MacAddress macAddress, int port);
 
 private:
-    WakeOnLanService() = default;
-
     QPointer<platform::engine::BinaryMessenger> _messenger;
 };
 

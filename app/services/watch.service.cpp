@@ -5,15 +5,9 @@
 
 namespace app {
 
-WatchService &WatchService::instance()
+WatchService::WatchService(platform::engine::BinaryMessenger *messenger)
+    : _messenger(messenger)
 {
-    static WatchService service;
-    return service;
-}
-
-void WatchService::setMessenger(platform::engine::BinaryMessenger *messenger)
-{
-    _messenger = messenger;
 }
 
 QCoro::Task<void> WatchService::syncDevices()

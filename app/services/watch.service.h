@@ -12,18 +12,14 @@ namespace app {
 class WatchService
 {
 public:
-    static WatchService &instance();
-
-    // App's end of the engine's messenger (AppServices sets it at start-up).
-    void setMessenger(platform::engine::BinaryMessenger *messenger);
+    // `messenger` is App's end of the engine's messenger.
+    explicit WatchService(platform::engine::BinaryMessenger *messenger);
 
     // "syncDevices" on "pelzu/watch" without arguments; waits for the answer. Never fails: the
     // watch is a convenience, so every failure, a missing handler included, is dropped.
     QCoro::Task<void> syncDevices();
 
 private:
-    WatchService() = default;
-
     QPointer<platform::engine::BinaryMessenger> _messenger;
 };
 

@@ -42,7 +42,8 @@ public:
     Device &operator=(const Device &) = delete;
 
     // The network of devices made without one. Initially the system resolver and
-    // no pinger; AppServices::attach installs NetworkService as the pinger.
+    // no pinger; start-up makes NetworkService the pinger
+    // (AppServices::pingDevicesThroughNetwork).
     static const DeviceNetwork &defaultNetwork();
     static void setDefaultNetwork(DeviceNetwork network);
 

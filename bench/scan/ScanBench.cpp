@@ -45,7 +45,8 @@ bool addAgents(Subnet &subnet, bool addHosts, QString *error)
         if (addHosts && !subnet.network->addHost(lastOctet, error))
             return false;
         testsupport::FakeScanAgent::Reply reply;
-        reply.first = testsupport::FakeScanAgent::answer(QStringLiteral("Agent %1").arg(i), QStringLiteral("AA:BB:CC:DD:EE:%1").arg(i, 2, 10, QChar(u'0')),
+        reply.first = testsupport::FakeScanAgent::answer(QStringLiteral("Agent %1").arg(i),
+                                                         QStringLiteral("AA:BB:CC:DD:EE:%1").arg(i, 2, 10, QChar(u'0')),
                                                          subnet.network->address(lastOctet).toString());
         auto agent = std::make_unique<testsupport::FakeScanAgent>(reply);
         if (!agent->listen(subnet.network->address(lastOctet))) {
@@ -77,9 +78,10 @@ bool setUp(QString *error)
 
 int scanOnce(const Subnet &subnet)
 {
-    auto stream = app::NetworkService::instance().scanForDevices(
-        QHostAddress(subnet.network->networkText()), QHostAddress(subnet.network->maskText()),
-        subnet.network->localAddress());
+    // Scans need no messenger.
+    app::NetworkService network(nullptr);
+    auto stream = network.scanForDevices(QHostAddress(subnet.network->networkText()),
+                                         QHostAddress(subnet.network->maskText()), subnet.network->localAddress());
     int answers = 0;
     QEventLoop loop;
     QObject::connect(stream.get(), &app::NetworkScanStream::answered, &loop, [&answers] { ++answers; });

@@ -1,38 +1,50 @@
 #pragma once
 
+#include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
+#include "services/app-services.h"
 #include "support/FakeAppearance.h"
 #include "support/FakeUrlOpener.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingHaptics.h"
 
+#include <QLocale>
+
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
 // What a widget test hands its widgets: the application's cubits as start-up
-// registers them, plugins that record what they are asked, and an appearance
-// the test switches (the theme follows it). Register a cubit of your own with
-// provider.provide / provideValue before anything looks it up.
+// registers them (English texts), plugins that record what they are asked, an
+// appearance the test switches (the theme follows it), and the services the
+// test gives (none by default: a cubit that needs a missing one fails its
+// lookup). Register a cubit of your own with provider.provide / provideValue
+// before anything looks it up.
 //
 //     TestCubits cubits;
 //     InputField field(cubits.provider, ...);
 //     cubits.appearance->setBrightness(Brightness::Dark);
 //     EXPECT_EQ(cubits.haptics->played, QStringList{"selectionClick"});
+//
+//     TestStores stores;
+//     TestCubits withStores(Brightness::Light, app::AppServices{.groups = stores.groups});
 struct TestCubits
 {
-    explicit TestCubits(platform::plugins::Brightness brightness = platform::plugins::Brightness::Light)
+    explicit TestCubits(platform::plugins::Brightness brightness = platform::plugins::Brightness::Light,
+                        app::AppServices services = {}, app::StartupLoads loads = {})
         : appearance(std::make_shared<FakeAppearance>(brightness))
+        , provider(app::UiPlugins{haptics, analytics, urlOpener, appearance}, std::move(services))
     {
-        app::provideAppCubits(provider);
+        app::provideAppCubits(provider, std::move(loads), app::lookupAppLocalizations(QLocale(QLocale::English)));
     }
 
     std::shared_ptr<FakeAppearance> appearance;
     std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
-    app::CubitProvider provider{app::UiPlugins{haptics, analytics, urlOpener, appearance}};
+    app::CubitProvider provider;
 };
 
 } // namespace testsupport

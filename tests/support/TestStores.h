@@ -3,6 +3,10 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "helpers/store-database.helper.h"
+#include "services/device-import.service.h"
+#include "services/device.service.h"
+#include "services/group.service.h"
+#include "services/user.service.h"
 #include "support/SqliteDump.h"
 
 #include <QCoro/QCoroTask>
@@ -19,18 +23,20 @@
 
 namespace testsupport {
 
-// A database file of the current schema in a temporary folder, given to the
-// stores (DeviceService, GroupService, UserService) for one scope. Tests read
-// and write the same file through db() to set up rows and check what was stored.
+// A database file of the current schema in a temporary folder, and the stores
+// (DeviceService, GroupService, UserService, DeviceImportService) made over
+// it. Tests read and write the same file through db() to set up rows and check
+// what was stored. DeviceService sends power commands through `network`, when
+// the test gives one.
 class TestStores
 {
 public:
-    TestStores()
+    explicit TestStores(std::shared_ptr<app::NetworkService> network = nullptr)
     {
         if (!_folder.isValid())
             throw std::runtime_error("no temporary folder");
         _db = app::openDatabase(path());
-        app::initialiseStores([db = _db] { return provide(db); });
+        makeStores(std::move(network));
     }
     // Opens a file the test has written itself (an older schema, say), upgrading it as start-up would.
     explicit TestStores(const std::function<void(const QString &path)> &writeFile)
@@ -39,19 +45,36 @@ public:
             throw std::runtime_error("no temporary folder");
         writeFile(path());
         _db = app::openDatabase(path());
-        app::initialiseStores([db = _db] { return provide(db); });
+        makeStores(nullptr);
     }
-    ~TestStores() { app::initialiseStores(nullptr); }
     TestStores(const TestStores &) = delete;
     TestStores &operator=(const TestStores &) = delete;
 
     QString path() const { return QDir(_folder.path()).filePath(QStringLiteral("database.db")); }
     app::sqlite::Database &db() { return *_db; }
+    // What the stores are made with: the file's connection.
+    app::DatabaseProvider provider() const
+    {
+        return [db = _db] { return provide(db); };
+    }
+
+    std::shared_ptr<app::DeviceService> devices;
+    std::shared_ptr<app::GroupService> groups;
+    std::shared_ptr<app::UserService> users;
+    std::shared_ptr<app::DeviceImportService> deviceImport;
 
     // Every row of a query, one "a|b|NULL" text per row ('text', integers bare).
     std::vector<std::string> dump(const QString &sql) { return dumpRows(*_db, sql); }
 
 private:
+    void makeStores(std::shared_ptr<app::NetworkService> network)
+    {
+        devices = std::make_shared<app::DeviceService>(provider(), std::move(network));
+        groups = std::make_shared<app::GroupService>(provider());
+        users = std::make_shared<app::UserService>(provider());
+        deviceImport = std::make_shared<app::DeviceImportService>(provider());
+    }
+
     static QCoro::Task<std::shared_ptr<app::sqlite::Database>> provide(std::shared_ptr<app::sqlite::Database> db)
     {
         co_return db;

@@ -6,35 +6,50 @@
 #include "services/device.service.h"
 #include "services/user.service.h"
 #include "services/wake-on-lan.service.h"
+#include "types/host-resolver.h"
+
+#include <QLoggingCategory>
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcDeviceCommands, "pelzu.commands")
 
 namespace app {
 
 using platform::bloc::makeState;
 
+// The failures a command meets are the runtime errors its services document:
+// AddressResolutionError (the wake address), StoreError and sqlite::Error (the
+// wake count), ChannelError (the host's wake), UdpSendError (a power command),
+// and the store review's own. They are logged and reported as outcomes; any
+// other exception is a programming error and is left to surface.
 namespace {
 
-// Runs on by itself; a failure only ends it.
-template <typename T> QCoro::Task<> ignoringFailure(QCoro::Task<T> task)
+// Runs on by itself; an expected failure only ends it.
+template <typename T> QCoro::Task<> ignoringFailure(QCoro::Task<T> task, const char *what)
 {
     try {
         co_await std::move(task);
-    } catch (...) {
+    } catch (const std::runtime_error &error) {
+        qCInfo(lcDeviceCommands) << what << "failed:" << error.what();
     }
 }
 
 } // namespace
 
 DeviceCommandsCubit::DeviceCommandsCubit(const AppLocalizations &localizations, AlertCubit &alertCubit,
-                                         std::shared_ptr<platform::plugins::StoreReview> storeReview, QObject *parent)
+                                         Services services, QObject *parent)
     : Cubit(makeState<DeviceCommandsState>(), parent)
     , _localizations(&localizations)
     , _alertCubit(&alertCubit)
-    , _storeReview(storeReview ? std::move(storeReview) : platform::plugins::StoreReview::instance())
+    , _services(std::move(services))
 {
+    if (!_services.devices || !_services.users || !_services.wakeOnLan || !_services.storeReview)
+        throw std::invalid_argument(
+            "DeviceCommandsCubit needs the device, user and wake services and the store review");
 }
 
 DeviceCommandsCubit::~DeviceCommandsCubit() = default;
@@ -52,8 +67,9 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
         address = co_await device->ipAddress();
         if (!self)
             co_return;
-        wakeCount = co_await countWake();
-    } catch (...) {
+        wakeCount = co_await countWake(_services.users);
+    } catch (const std::runtime_error &error) {
+        qCInfo(lcDeviceCommands) << "wake not sent:" << error.what();
     }
     if (!self)
         co_return;
@@ -68,7 +84,7 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
         co_return;
     // The device shows PENDING before its wake request leaves.
     device->updateAwakeStatus();
-    reportWakeAnswer(WakeOnLanService::instance().wake(address, device->macAddress(), device->port()));
+    reportWakeAnswer(_services.wakeOnLan->wake(address, device->macAddress(), device->port()));
 }
 
 QCoro::Task<> DeviceCommandsCubit::reportWakeAnswer(QCoro::Task<> request)
@@ -78,7 +94,8 @@ QCoro::Task<> DeviceCommandsCubit::reportWakeAnswer(QCoro::Task<> request)
     try {
         co_await std::move(request);
         answered = true;
-    } catch (...) {
+    } catch (const std::runtime_error &error) {
+        qCInfo(lcDeviceCommands) << "wake failed:" << error.what();
     }
     if (!self)
         co_return;
@@ -96,7 +113,7 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevices(QList<DevicePtr> devices)
     wakes.reserve(devices.size());
     for (const DevicePtr &device : devices) {
         if (device)
-            wakes.push_back(issueWake(device));
+            wakes.push_back(issueWake(_services.wakeOnLan, device));
     }
     for (auto &wake : wakes)
         co_await std::move(wake);
@@ -104,7 +121,7 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevices(QList<DevicePtr> devices)
         co_return;
     // One wake for the whole folder. A failed read fails the folder wake
     // after its requests were issued, with nothing reported.
-    const int wakeCount = co_await countWake();
+    const int wakeCount = co_await countWake(_services.users);
     if (!self)
         co_return;
     co_await offerReview(wakeCount);
@@ -113,24 +130,26 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevices(QList<DevicePtr> devices)
     succeed(_localizations->magicPacketSuccess(), makeState<WakeUpSuccessState>());
 }
 
-QCoro::Task<> DeviceCommandsCubit::issueWake(DevicePtr device)
+QCoro::Task<> DeviceCommandsCubit::issueWake(std::shared_ptr<WakeOnLanService> wakeOnLan, DevicePtr device)
 {
     QHostAddress address;
     try {
         address = co_await device->ipAddress();
-    } catch (...) {
-        co_return; // skipped silently
+    } catch (const AddressResolutionError &error) {
+        // Skipped without a word to the user.
+        qCInfo(lcDeviceCommands) << "folder wake skips" << device->name() << "-" << error.what();
+        co_return;
     }
     device->updateAwakeStatus();
     // The host's answer, error or not, changes nothing here.
-    ignoringFailure(WakeOnLanService::instance().wake(address, device->macAddress(), device->port()));
+    ignoringFailure(wakeOnLan->wake(address, device->macAddress(), device->port()), "folder wake");
 }
 
-QCoro::Task<int> DeviceCommandsCubit::countWake()
+QCoro::Task<int> DeviceCommandsCubit::countWake(std::shared_ptr<UserService> users)
 {
-    const int wakeCount = UserService::oneWakeMore(co_await UserService::instance().wakeUpCalls());
+    const int wakeCount = UserService::oneWakeMore(co_await users->wakeUpCalls());
     // Not waited for: a failed store changes nothing else.
-    ignoringFailure(UserService::instance().setWakeUpCalls(wakeCount));
+    ignoringFailure(users->setWakeUpCalls(wakeCount), "storing the wake count");
     co_return wakeCount;
 }
 
@@ -139,16 +158,17 @@ QCoro::Task<> DeviceCommandsCubit::offerReview(int wakeCount)
     if (wakeCount != reviewPromptWakeCount)
         co_return;
     // Held here: the cubit may go while the store answers.
-    const std::shared_ptr<platform::plugins::StoreReview> review = _storeReview;
+    const std::shared_ptr<platform::plugins::StoreReview> review = _services.storeReview;
     bool available = false;
     try {
         available = co_await review->isAvailable();
-    } catch (...) {
+    } catch (const std::runtime_error &error) {
         // The store's trouble must not cost the user the wake.
+        qCInfo(lcDeviceCommands) << "store review unavailable:" << error.what();
         co_return;
     }
     if (available)
-        ignoringFailure(review->requestReview());
+        ignoringFailure(review->requestReview(), "store review");
 }
 
 void DeviceCommandsCubit::shutdownDevice(DevicePtr device)
@@ -197,9 +217,10 @@ QCoro::Task<> DeviceCommandsCubit::sendCommand(DevicePtr device, DeviceCommand c
     bool sent = false;
     if (device) {
         try {
-            co_await DeviceService::instance().sendDeviceCommand(*device, command);
+            co_await _services.devices->sendDeviceCommand(*device, command);
             sent = true;
-        } catch (...) {
+        } catch (const std::runtime_error &error) {
+            qCInfo(lcDeviceCommands) << "power command to" << device->name() << "failed:" << error.what();
         }
     }
     if (!self)
@@ -218,7 +239,7 @@ QCoro::Task<> DeviceCommandsCubit::sendCommands(QList<DevicePtr> devices, Device
     sends.reserve(devices.size());
     for (const DevicePtr &device : devices) {
         if (device)
-            sends.push_back(ignoringFailure(DeviceService::instance().sendDeviceCommand(*device, command)));
+            sends.push_back(ignoringFailure(_services.devices->sendDeviceCommand(*device, command), "power command"));
     }
     // `devices` keeps every device alive until its datagram is out.
     for (auto &send : sends)

@@ -22,6 +22,9 @@ namespace app {
 
 class AlertCubit;
 class AppLocalizations;
+class DeviceService;
+class UserService;
+class WakeOnLanService;
 
 // Wakes devices and sends them power commands, counts the wakes, and reports
 // every outcome through AlertCubit (in the language it was made with) and as
@@ -37,10 +40,20 @@ public:
     // counts never offer it again.
     static constexpr int reviewPromptWakeCount = 50;
 
-    // `localizations` must outlive the cubit (they live for the whole process).
-    // `storeReview` null: the store-review component in force now.
-    DeviceCommandsCubit(const AppLocalizations &localizations, AlertCubit &alertCubit,
-                        std::shared_ptr<platform::plugins::StoreReview> storeReview = nullptr,
+    // What the commands reach: power commands go through `devices`, wakes
+    // through `wakeOnLan`, the wake count is kept by `users`, and `storeReview`
+    // offers the review at the count's mark.
+    struct Services
+    {
+        std::shared_ptr<DeviceService> devices;
+        std::shared_ptr<UserService> users;
+        std::shared_ptr<WakeOnLanService> wakeOnLan;
+        std::shared_ptr<platform::plugins::StoreReview> storeReview;
+    };
+
+    // `localizations` must outlive the cubit (they live for the whole process);
+    // every one of `services` is needed.
+    DeviceCommandsCubit(const AppLocalizations &localizations, AlertCubit &alertCubit, Services services,
                         QObject *parent = nullptr);
     ~DeviceCommandsCubit() override;
 
@@ -80,9 +93,9 @@ private:
     };
     Texts textsFor(DeviceCommand command) const;
 
-    static QCoro::Task<> issueWake(DevicePtr device);
+    static QCoro::Task<> issueWake(std::shared_ptr<WakeOnLanService> wakeOnLan, DevicePtr device);
     QCoro::Task<> reportWakeAnswer(QCoro::Task<> request);
-    static QCoro::Task<int> countWake();
+    static QCoro::Task<int> countWake(std::shared_ptr<UserService> users);
     QCoro::Task<> offerReview(int wakeCount);
     QCoro::Task<> sendCommand(DevicePtr device, DeviceCommand command);
     QCoro::Task<> sendCommands(QList<DevicePtr> devices, DeviceCommand command);
@@ -97,7 +110,7 @@ private:
 
     const AppLocalizations *_localizations;
     QPointer<AlertCubit> _alertCubit;
-    std::shared_ptr<platform::plugins::StoreReview> _storeReview;
+    Services _services;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -31,18 +32,15 @@ QCoro::Task<> allOf(std::vector<QCoro::Task<>> operations)
 
 } // namespace
 
-DeviceCubit::DeviceCubit(DeviceState initialState, QObject *parent)
-    : DeviceCubit(std::move(initialState), defaultAwakeStatusInterval, parent)
-{
-}
-
-DeviceCubit::DeviceCubit(DeviceState initialState, std::chrono::milliseconds awakeStatusInterval, QObject *parent)
+DeviceCubit::DeviceCubit(DeviceState initialState, Services services, std::chrono::milliseconds awakeStatusInterval,
+                         QObject *parent)
     : Cubit(std::move(initialState), parent)
-    , _deviceService(DeviceService::instance())
-    , _watchService(WatchService::instance())
+    , _services(std::move(services))
     , _awakeStatusInterval(awakeStatusInterval)
     , _awakeStatusTimer(new QTimer(this))
 {
+    if (!_services.devices || !_services.watch || !_services.widgetReload || !_services.haptics)
+        throw std::invalid_argument("DeviceCubit needs the device and watch services, widget reload and haptics");
     connect(_awakeStatusTimer, &QTimer::timeout, this, &DeviceCubit::checkAwakeStatusOfAll);
     setAwakeStatusTimer();
 }
@@ -50,7 +48,7 @@ DeviceCubit::DeviceCubit(DeviceState initialState, std::chrono::milliseconds awa
 QCoro::Task<> DeviceCubit::loadDevices()
 {
     const QPointer<DeviceCubit> self(this);
-    QList<DevicePtr> devices = co_await _deviceService.devices();
+    QList<DevicePtr> devices = co_await _services.devices->devices();
     if (!self)
         co_return;
     for (const DevicePtr &device : devices)
@@ -74,24 +72,24 @@ QCoro::Task<> DeviceCubit::loadDevices()
 
 QCoro::Task<> DeviceCubit::addDevice(const Device &device)
 {
-    return afterChange(_deviceService.addDevice(device));
+    return afterChange(_services.devices->addDevice(device));
 }
 
 QCoro::Task<> DeviceCubit::editDevice(const Device &device)
 {
-    return afterChange(_deviceService.updateDevice(device));
+    return afterChange(_services.devices->updateDevice(device));
 }
 
 QCoro::Task<> DeviceCubit::deleteDevice(const Device &device)
 {
-    return afterChange(_deviceService.deleteDevice(device));
+    return afterChange(_services.devices->deleteDevice(device));
 }
 
 QCoro::Task<> DeviceCubit::addDevices(const QList<DevicePtr> &devices)
 {
     std::vector<QCoro::Task<>> operations;
     for (const DevicePtr &device : devices)
-        operations.push_back(_deviceService.addDevice(*device));
+        operations.push_back(_services.devices->addDevice(*device));
     return afterChange(allOf(std::move(operations)));
 }
 
@@ -99,20 +97,20 @@ QCoro::Task<> DeviceCubit::deleteDevices()
 {
     std::vector<QCoro::Task<>> operations;
     for (const DevicePtr &device : state().devices)
-        operations.push_back(_deviceService.deleteDevice(*device));
+        operations.push_back(_services.devices->deleteDevice(*device));
     return afterChange(allOf(std::move(operations)));
 }
 
 QCoro::Task<> DeviceCubit::afterChange(QCoro::Task<> storeOperation)
 {
     const QPointer<DeviceCubit> self(this);
-    WatchService &watch = _watchService;
+    // Held here: the store has changed whether or not this cubit is still there.
+    const Services services = _services;
     co_await std::move(storeOperation);
 
-    // The store has changed whether or not this cubit is still there.
-    platform::plugins::WidgetReload::instance()->reloadAllTimelines();
+    services.widgetReload->reloadAllTimelines();
     // Not awaited: it runs on by itself and never fails.
-    [[maybe_unused]] QCoro::Task<> sync = watch.syncDevices();
+    [[maybe_unused]] QCoro::Task<> sync = services.watch->syncDevices();
     if (self)
         co_await loadDevices();
 }
@@ -140,7 +138,7 @@ void DeviceCubit::moveSelection(int step)
     const qsizetype position = current.devices.indexOf(current.selectedDevice) + step;
     if (position < 0 || position >= current.devices.size())
         return;
-    platform::plugins::Haptics::instance()->selectionClick();
+    _services.haptics->selectionClick();
     emit(DeviceState{current.devices, current.devices.at(position)});
 }
 

@@ -10,6 +10,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
+
+namespace platform::plugins {
+class Haptics;
+class WidgetReload;
+} // namespace platform::plugins
 
 namespace app {
 
@@ -24,10 +30,20 @@ class DeviceCubit final : public platform::bloc::Cubit<DeviceState>
 public:
     static constexpr std::chrono::milliseconds defaultAwakeStatusInterval{std::chrono::seconds(120)};
 
-    // `initialState` holds what start-up loaded (the first device selected).
-    // Starts polling at once: every device now, then every `awakeStatusInterval`.
-    explicit DeviceCubit(DeviceState initialState, QObject *parent = nullptr);
-    DeviceCubit(DeviceState initialState, std::chrono::milliseconds awakeStatusInterval, QObject *parent = nullptr);
+    // What a device list reaches besides its state.
+    struct Services
+    {
+        std::shared_ptr<DeviceService> devices;
+        std::shared_ptr<WatchService> watch;
+        std::shared_ptr<platform::plugins::WidgetReload> widgetReload;
+        std::shared_ptr<platform::plugins::Haptics> haptics;
+    };
+
+    // `initialState` holds what start-up loaded (the first device selected);
+    // every one of `services` is needed. Starts polling at once: every device
+    // now, then every `awakeStatusInterval`.
+    DeviceCubit(DeviceState initialState, Services services,
+                std::chrono::milliseconds awakeStatusInterval = defaultAwakeStatusInterval, QObject *parent = nullptr);
 
     // Reloads the list (new Device objects), starts a check of each new device
     // and publishes it. The selection follows the selected device's id; without
@@ -67,8 +83,7 @@ private:
     void moveSelection(int step);
     void checkAwakeStatusOfAll();
 
-    DeviceService &_deviceService;
-    WatchService &_watchService;
+    Services _services;
     std::chrono::milliseconds _awakeStatusInterval;
     QTimer *_awakeStatusTimer;
 };

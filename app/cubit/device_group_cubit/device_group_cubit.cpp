@@ -2,20 +2,24 @@
 
 #include <QPointer>
 
+#include <stdexcept>
 #include <utility>
 
 namespace app {
 
-DeviceGroupCubit::DeviceGroupCubit(DeviceGroupState initialState, QObject *parent)
+DeviceGroupCubit::DeviceGroupCubit(DeviceGroupState initialState, std::shared_ptr<GroupService> groupService,
+                                   QObject *parent)
     : Cubit(std::move(initialState), parent)
-    , _groupService(GroupService::instance())
+    , _groupService(std::move(groupService))
 {
+    if (!_groupService)
+        throw std::invalid_argument("DeviceGroupCubit needs the group service");
 }
 
 QCoro::Task<> DeviceGroupCubit::loadGroups()
 {
     const QPointer<DeviceGroupCubit> self(this);
-    auto groups = co_await _groupService.groups();
+    auto groups = co_await _groupService->groups();
     if (!self)
         co_return;
     emit(DeviceGroupState{std::move(groups)});
@@ -24,7 +28,7 @@ QCoro::Task<> DeviceGroupCubit::loadGroups()
 QCoro::Task<> DeviceGroupCubit::addGroup(QString name)
 {
     const QPointer<DeviceGroupCubit> self(this);
-    co_await _groupService.addGroup(DeviceGroup{std::nullopt, std::move(name)});
+    co_await _groupService->addGroup(DeviceGroup{std::nullopt, std::move(name)});
     if (self)
         co_await loadGroups();
 }
@@ -32,7 +36,7 @@ QCoro::Task<> DeviceGroupCubit::addGroup(QString name)
 QCoro::Task<> DeviceGroupCubit::updateGroup(DeviceGroup group)
 {
     const QPointer<DeviceGroupCubit> self(this);
-    co_await _groupService.updateGroup(group);
+    co_await _groupService->updateGroup(group);
     if (self)
         co_await loadGroups();
 }
@@ -40,7 +44,7 @@ QCoro::Task<> DeviceGroupCubit::updateGroup(DeviceGroup group)
 QCoro::Task<> DeviceGroupCubit::deleteGroup(DeviceGroup group)
 {
     const QPointer<DeviceGroupCubit> self(this);
-    co_await _groupService.deleteGroup(group);
+    co_await _groupService->deleteGroup(group);
     if (self)
         co_await loadGroups();
 }

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
+
 namespace app {
 
 // The folder list. Every change is followed by a reload from the store; a store
@@ -14,8 +16,9 @@ namespace app {
 class DeviceGroupCubit final : public platform::bloc::Cubit<DeviceGroupState>
 {
 public:
-    // `initialState` holds the folders start-up loaded.
-    explicit DeviceGroupCubit(DeviceGroupState initialState, QObject *parent = nullptr);
+    // `initialState` holds the folders start-up loaded; `groupService` is needed.
+    DeviceGroupCubit(DeviceGroupState initialState, std::shared_ptr<GroupService> groupService,
+                     QObject *parent = nullptr);
 
     QCoro::Task<> loadGroups();
     // Stores a new folder with that name.
@@ -26,7 +29,7 @@ public:
     QCoro::Task<> deleteGroup(DeviceGroup group);
 
 private:
-    GroupService &_groupService;
+    std::shared_ptr<GroupService> _groupService;
 };
 
 } // namespace app

@@ -56,14 +56,25 @@ template <typename T> T &alive(const QPointer<T> &cubit)
 
 } // namespace
 
+namespace {
+
+const MenuCubit::Services &checked(const MenuCubit::Services &services)
+{
+    if (!services.files || !services.deviceImport || !services.storagePermission || !services.analytics)
+        throw std::invalid_argument("MenuCubit needs the file and import services, storage permission and analytics");
+    return services;
+}
+
+} // namespace
+
 MenuCubit::MenuCubit(const AppLocalizations &localizations, AlertCubit &alertCubit, DeviceCubit &deviceCubit,
-                     std::shared_ptr<platform::plugins::Analytics> analytics, QObject *parent)
+                     Services services, QObject *parent)
     : Cubit(makeState<MenuIdleState>(false), parent)
     , _localizations(localizations)
     , _alertCubit(&alertCubit)
     , _deviceCubit(&deviceCubit)
-    , _fileService(FileService::instance())
-    , _analytics(analytics ? std::move(analytics) : platform::plugins::Analytics::instance())
+    , _services(checked(services))
+    , _analytics(*_services.analytics)
 {
 }
 
@@ -95,11 +106,11 @@ DeviceCubit &MenuCubit::devices() const
 QCoro::Task<> MenuCubit::exportDevices()
 {
     const QPointer<MenuCubit> self(this);
-    _analytics->logEvent(events::exportDevicesTapped);
+    _analytics.logEvent(events::exportDevicesTapped);
     QString failure;
     try {
         // The answer does not matter: the save dialog is what reaches the files.
-        const auto permission = platform::plugins::StoragePermission::instance();
+        const auto permission = _services.storagePermission;
         co_await permission->request();
         if (!self)
             co_return;
@@ -107,13 +118,13 @@ QCoro::Task<> MenuCubit::exportDevices()
         QList<CsvDeviceRow> rows;
         for (const DevicePtr &device : devices().state().devices)
             rows.append(FileService::toRow(*device));
-        _analytics->logEvent(events::exportDevices, {{parameters::count, rows.size()}});
+        _analytics.logEvent(events::exportDevices, {{parameters::count, rows.size()}});
 
-        const std::optional<QString> path = co_await _fileService.exportDevices(rows);
+        const std::optional<QString> path = co_await _services.files->exportDevices(rows);
         if (!self || !path)
             co_return;
 
-        _analytics->logEvent(events::exportDevicesSuccess);
+        _analytics.logEvent(events::exportDevicesSuccess);
         alerts().alert(_localizations.exportSuccess(), backToIdle());
         emit(makeState<ExportDevicesSuccessful>(state()->isOpen));
         co_return;
@@ -123,7 +134,7 @@ QCoro::Task<> MenuCubit::exportDevices()
     if (!self)
         co_return;
     qCWarning(lcMenu) << "export failed:" << failure;
-    _analytics->logEvent(events::exportDevicesError, {{parameters::error, failure}});
+    _analytics.logEvent(events::exportDevicesError, {{parameters::error, failure}});
     if (_alertCubit)
         _alertCubit->error(_localizations.exportError(), backToIdle());
     emit(makeState<ExportDevicesError>(state()->isOpen));
@@ -132,11 +143,11 @@ QCoro::Task<> MenuCubit::exportDevices()
 QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesDialog> dialog)
 {
     const QPointer<MenuCubit> self(this);
-    _analytics->logEvent(events::importDevicesTapped);
+    _analytics.logEvent(events::importDevicesTapped);
 
     std::optional<QList<DevicePtr>> imported;
     try {
-        imported = co_await _fileService.importDevices();
+        imported = co_await _services.files->importDevices();
     } catch (const std::exception &error) {
         // A file that cannot be picked or read ends the import quietly.
         qCInfo(lcMenu) << "import ended:" << error.what();
@@ -147,7 +158,7 @@ QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesD
 
     QString failure;
     try {
-        _analytics->logEvent(events::importDevices, {{parameters::count, imported->size()}});
+        _analytics.logEvent(events::importDevices, {{parameters::count, imported->size()}});
 
         QList<DevicePtr> replaced;
         if (!devices().state().devices.isEmpty()) {
@@ -157,14 +168,14 @@ QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesD
             if (!self || !answer)
                 co_return;
             const bool overwrite = *answer == OverwriteExistingOptions::YES;
-            _analytics->logEvent(events::importDevicesOverwriteExisting,
-                                 {{parameters::overwrite, QJsonValue(overwrite ? trueText : falseText)}});
+            _analytics.logEvent(events::importDevicesOverwriteExisting,
+                                {{parameters::overwrite, QJsonValue(overwrite ? trueText : falseText)}});
             // The list as it is now, after the question.
             if (overwrite)
                 replaced = devices().state().devices;
         }
 
-        co_await DeviceImportService::instance().storeDevices(*imported, replaced);
+        co_await _services.deviceImport->storeDevices(*imported, replaced);
         if (!self)
             co_return;
         // Nothing is left to store: this runs the device list's change sequence
@@ -176,7 +187,7 @@ QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesD
         if (!self)
             co_return;
 
-        _analytics->logEvent(events::importDevicesSuccess);
+        _analytics.logEvent(events::importDevicesSuccess);
         alerts().alert(_localizations.importSuccess(), backToIdle());
         emit(makeState<ImportDevicesSuccessful>());
         co_return;
@@ -186,7 +197,7 @@ QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesD
     if (!self)
         co_return;
     qCWarning(lcMenu) << "import failed:" << failure;
-    _analytics->logEvent(events::importDevicesError, {{parameters::error, failure}});
+    _analytics.logEvent(events::importDevicesError, {{parameters::error, failure}});
     if (_alertCubit)
         _alertCubit->error(_localizations.importError(), backToIdle());
     emit(makeState<ImportDevicesError>(state()->isOpen));

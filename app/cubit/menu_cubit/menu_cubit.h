@@ -13,13 +13,15 @@
 
 namespace platform::plugins {
 class Analytics;
-}
+class StoragePermission;
+} // namespace platform::plugins
 
 namespace app {
 
 class AlertCubit;
 class AppLocalizations;
 class DeviceCubit;
+class DeviceImportService;
 class FileService;
 
 // The slide-out menu's open flag, and the export and import of the device file.
@@ -28,9 +30,18 @@ class FileService;
 class MenuCubit final : public platform::bloc::Cubit<platform::bloc::StatePtr<MenuState>>
 {
 public:
-    // `analytics` defaults to the analytics in force.
+    // What the menu's file operations reach.
+    struct Services
+    {
+        std::shared_ptr<FileService> files;
+        std::shared_ptr<DeviceImportService> deviceImport;
+        std::shared_ptr<platform::plugins::StoragePermission> storagePermission;
+        std::shared_ptr<platform::plugins::Analytics> analytics;
+    };
+
+    // Every one of `services` is needed.
     MenuCubit(const AppLocalizations &localizations, AlertCubit &alertCubit, DeviceCubit &deviceCubit,
-              std::shared_ptr<platform::plugins::Analytics> analytics = {}, QObject *parent = nullptr);
+              Services services, QObject *parent = nullptr);
     ~MenuCubit() override;
 
     void setIsOpen(bool isOpen);
@@ -52,8 +63,9 @@ private:
     const AppLocalizations &_localizations;
     QPointer<AlertCubit> _alertCubit;
     QPointer<DeviceCubit> _deviceCubit;
-    FileService &_fileService;
-    std::shared_ptr<platform::plugins::Analytics> _analytics;
+    Services _services;
+    // Short for _services.analytics, which every step logs to.
+    platform::plugins::Analytics &_analytics;
 };
 
 } // namespace app

@@ -7,21 +7,23 @@
 
 #include <QJsonObject>
 
+#include <stdexcept>
 #include <utility>
 
 namespace app {
 
 using platform::bloc::makeState;
 
-ScanNetworkDevicesCubit::ScanNetworkDevicesCubit(platform::bloc::StatePtr<ScanNetworkDevicesState> initialState,
-                                                 std::shared_ptr<platform::plugins::WifiInfo> wifi,
-                                                 std::shared_ptr<platform::plugins::Analytics> analytics,
+ScanNetworkDevicesCubit::ScanNetworkDevicesCubit(Services services,
+                                                 platform::bloc::StatePtr<ScanNetworkDevicesState> initialState,
                                                  const NetworkScanLimits &limits, QObject *parent)
     : Cubit(std::move(initialState), parent)
-    , _wifi(wifi ? std::move(wifi) : platform::plugins::WifiInfo::instance())
-    , _analytics(analytics ? std::move(analytics) : platform::plugins::Analytics::instance())
+    , _services(std::move(services))
     , _limits(limits)
 {
+    if (!_services.network || !_services.wifi || !_services.analytics)
+        throw std::invalid_argument(
+            "ScanNetworkDevicesCubit needs the network service, Wi-Fi information and analytics");
 }
 
 ScanNetworkDevicesCubit::~ScanNetworkDevicesCubit() = default;
@@ -31,11 +33,11 @@ void ScanNetworkDevicesCubit::scanForDevices()
     if (isClosed() || state().is<ScanNetworkDevicesInProgress>())
         return;
     cancelScanDevices();
-    _analytics->logEvent(QStringLiteral("scanning_devices"));
+    _services.analytics->logEvent(QStringLiteral("scanning_devices"));
     emit(makeState<ScanNetworkDevicesInProgress>());
     // The stream reads the Wi-Fi information itself and reports from the event
     // loop only, so nothing arrives before the handlers are in place.
-    _scan = NetworkService::instance().scanWifiSubnet(_wifi, _limits);
+    _scan = _services.network->scanWifiSubnet(_services.wifi, _limits);
     connect(_scan.get(), &NetworkScanStream::answered, this, &ScanNetworkDevicesCubit::found);
     connect(_scan.get(), &NetworkScanStream::finished, this, &ScanNetworkDevicesCubit::ended);
     connect(_scan.get(), &NetworkScanStream::failed, this, [this] { ended(); });
@@ -71,8 +73,8 @@ void ScanNetworkDevicesCubit::found(const NetworkInterfaceMetaData &answer)
     if (!state().is<ScanNetworkDevicesInProgress>())
         return;
     QList<DevicePtr> devices = state()->devices;
-    _analytics->logEvent(QStringLiteral("scanning_devices_found_device"),
-                         QJsonObject{{QStringLiteral("current_count"), int(devices.size() + 1)}});
+    _services.analytics->logEvent(QStringLiteral("scanning_devices_found_device"),
+                                  QJsonObject{{QStringLiteral("current_count"), int(devices.size() + 1)}});
     devices.append(deviceFromAnswer(answer));
     emit(makeState<ScanNetworkDevicesInProgress>(std::move(devices)));
 }

@@ -16,6 +16,8 @@ class WifiInfo;
 
 namespace app {
 
+class NetworkService;
+
 // Finds the computers that run the companion agent on the Wi-Fi subnet. The
 // scan page makes one for each visit, starts (and restarts) the scan and
 // cancels it when it closes.
@@ -25,12 +27,20 @@ public:
     // The port of the magic packet for devices found by a scan.
     static constexpr int wakePort = 9;
 
-    // `wifi` and `analytics` null: those in force now. `limits` are the agent
-    // discovery protocol's unless given.
-    explicit ScanNetworkDevicesCubit(platform::bloc::StatePtr<ScanNetworkDevicesState> initialState =
+    // What a scan reaches: `network` scans the subnet `wifi` tells, and
+    // `analytics` hears of it.
+    struct Services
+    {
+        std::shared_ptr<NetworkService> network;
+        std::shared_ptr<platform::plugins::WifiInfo> wifi;
+        std::shared_ptr<platform::plugins::Analytics> analytics;
+    };
+
+    // Every one of `services` is needed. `limits` are the agent discovery
+    // protocol's unless given.
+    explicit ScanNetworkDevicesCubit(Services services,
+                                     platform::bloc::StatePtr<ScanNetworkDevicesState> initialState =
                                          platform::bloc::makeState<ScanNetworkDevicesOnboarding>(),
-                                     std::shared_ptr<platform::plugins::WifiInfo> wifi = nullptr,
-                                     std::shared_ptr<platform::plugins::Analytics> analytics = nullptr,
                                      const NetworkScanLimits &limits = {}, QObject *parent = nullptr);
     ~ScanNetworkDevicesCubit() override;
 
@@ -56,8 +66,7 @@ private:
     void found(const NetworkInterfaceMetaData &answer);
     void ended();
 
-    std::shared_ptr<platform::plugins::WifiInfo> _wifi;
-    std::shared_ptr<platform::plugins::Analytics> _analytics;
+    Services _services;
     NetworkScanLimits _limits;
     std::unique_ptr<NetworkScanStream> _scan;
 };

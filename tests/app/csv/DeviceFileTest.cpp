@@ -18,7 +18,7 @@ CsvDeviceRow officePc()
 
 QList<CsvDeviceRow> decodeOk(const QByteArray &bytes)
 {
-    const auto result = FileService::instance().decodeDevices(bytes);
+    const auto result = FileService::decodeDevices(bytes);
     if (const auto *error = std::get_if<DeviceFileError>(&result)) {
         ADD_FAILURE() << "row " << error->row << ": " << error->reason.toStdString();
         return {};
@@ -30,8 +30,8 @@ QList<CsvDeviceRow> decodeOk(const QByteArray &bytes)
 
 TEST(DeviceFile, WritesHeaderAndRowsWithoutTrailingLineEnd)
 {
-    EXPECT_EQ(FileService::instance().encodeDevices({}), header);
-    EXPECT_EQ(FileService::instance().encodeDevices({officePc()}),
+    EXPECT_EQ(FileService::encodeDevices({}), header);
+    EXPECT_EQ(FileService::encodeDevices({officePc()}),
               header + "\r\nOffice PC,192.168.1.255,AA:BB:CC:DD:EE:FF,9,192.168.1.20");
 }
 
@@ -48,7 +48,7 @@ TEST(DeviceFile, RoundTripsDevicesInOrder)
         {QStringLiteral("Bürorechner 电脑"), QStringLiteral("10.0.0.4"), QStringLiteral("AA:BB:CC:DD:EE:04"), 9,
          QHostAddress(QStringLiteral("10.0.0.4"))},
     };
-    const QByteArray bytes = FileService::instance().encodeDevices(devices);
+    const QByteArray bytes = FileService::encodeDevices(devices);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(decodeOk(bytes), devices);
 }
@@ -97,7 +97,7 @@ TEST(DeviceFile, OneBadRowFailsTheWholeFile)
     };
     for (const auto &c : cases) {
         // The bad row after a good one, so that nothing of the file survives.
-        const auto result = FileService::instance().decodeDevices(header + good + "\r\n" + c.row);
+        const auto result = FileService::decodeDevices(header + good + "\r\n" + c.row);
         const auto *error = std::get_if<DeviceFileError>(&result);
         ASSERT_NE(error, nullptr) << c.why;
         EXPECT_EQ(error->row, 3) << c.why;
@@ -106,8 +106,8 @@ TEST(DeviceFile, OneBadRowFailsTheWholeFile)
 
 TEST(DeviceFile, TextThatIsNotUtf8FailsTheFile)
 {
-    const auto result = FileService::instance().decodeDevices(
-        header + "\r\nOffice \xFF PC,192.168.1.255,AA:BB:CC:DD:EE:FF,9,192.168.1.20");
+    const auto result =
+        FileService::decodeDevices(header + "\r\nOffice \xFF PC,192.168.1.255,AA:BB:CC:DD:EE:FF,9,192.168.1.20");
     ASSERT_TRUE(std::holds_alternative<DeviceFileError>(result));
 }
 
@@ -142,7 +142,7 @@ TEST(DeviceFile, EveryExportReadsBackTheSameDevices)
                 *field[column] = text;
                 devices.append(device);
             }
-            EXPECT_EQ(decodeOk(FileService::instance().encodeDevices(devices)), devices) << "column " << column;
+            EXPECT_EQ(decodeOk(FileService::encodeDevices(devices)), devices) << "column " << column;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/plugins/deep_links/LinuxDeepLinks.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
+#include "services/app-services.h"
 #include "services/device.service.h"
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
@@ -62,25 +63,30 @@ protected:
         auto [hostEnd, appEnd] = BinaryMessenger::createPair();
         host = std::move(hostEnd);
         appSide = std::move(appEnd);
-        WakeOnLanService::instance().setMessenger(appSide.get());
-        WatchService::instance().setMessenger(appSide.get()); // nobody answers "syncDevices": ignored
+        // Nobody answers "syncDevices": ignored.
+        services = app::AppServices::make(
+            appSide.get(), stores.provider(),
+            app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>(),
+                             .storeReview = std::make_shared<testsupport::FakeStoreReview>()});
         host->setMessageHandler(QStringLiteral("pelzu/wakeOnLan"),
                                 [this](const QByteArray &message, const auto &reply) {
                                     const auto call = StandardMethodCodec::decodeMethodCall(message);
                                     wakes.push_back(call ? call->arguments : EncodableValue());
                                     reply(StandardMethodCodec::encodeSuccessEnvelope(EncodableValue(true)));
                                 });
-        platform::plugins::WidgetReload::setInstance(std::make_shared<testsupport::RecordingWidgetReload>());
-        platform::plugins::Haptics::setInstance(std::make_shared<testsupport::RecordingHaptics>());
         EXPECT_TRUE(capture.bind(QHostAddress::LocalHost, powerCommandPort));
 
         alertCubit = std::make_unique<AlertCubit>();
         alertCubit->listen(alertCubit.get(), [this](const StatePtr<AlertState> &state) { alerts.push_back(state); });
-        DeviceState initial{testsupport::waitForTask(DeviceService::instance().devices()), nullptr};
+        DeviceState initial{testsupport::waitForTask(services.devices->devices()), nullptr};
         initial.selectedDevice = initial.devices.first();
-        deviceCubit = std::make_unique<DeviceCubit>(initial);
-        commandsCubit = std::make_unique<DeviceCommandsCubit>(localizations, *alertCubit,
-                                                              std::make_shared<testsupport::FakeStoreReview>());
+        deviceCubit = std::make_unique<DeviceCubit>(
+            initial, DeviceCubit::Services{services.devices, services.watch, services.plugins.widgetReload,
+                                           std::make_shared<testsupport::RecordingHaptics>()});
+        commandsCubit = std::make_unique<DeviceCommandsCubit>(
+            localizations, *alertCubit,
+            DeviceCommandsCubit::Services{services.devices, services.users, services.wakeOnLan,
+                                          services.plugins.storeReview});
     }
 
     ~UriSchemeCubitTest() override
@@ -90,10 +96,6 @@ protected:
         deviceCubit.reset();
         pinger->failAllNow();
         runFor(20ms);
-        platform::plugins::Haptics::setInstance(nullptr);
-        platform::plugins::WidgetReload::setInstance(nullptr);
-        WatchService::instance().setMessenger(nullptr);
-        WakeOnLanService::instance().setMessenger(nullptr);
     }
 
     void start(std::optional<QString> initialLink = std::nullopt)
@@ -124,6 +126,7 @@ protected:
     std::shared_ptr<testsupport::FakeDevicePinger> pinger = std::make_shared<testsupport::FakeDevicePinger>();
     std::unique_ptr<BinaryMessenger> host;
     std::unique_ptr<BinaryMessenger> appSide;
+    app::AppServices services;
     testsupport::UdpCapture capture;
     std::vector<EncodableValue> wakes;
 

@@ -85,8 +85,9 @@ protected:
         auto [host, appEnd] = BinaryMessenger::createPair();
         _host = std::move(host);
         _app = std::move(appEnd);
-        app::NetworkService::instance().setMessenger(_app.get());
-        app::WakeOnLanService::instance().setMessenger(_app.get());
+        network = std::make_shared<app::NetworkService>(_app.get());
+        wakeOnLan = std::make_shared<app::WakeOnLanService>(_app.get());
+        devices = std::make_shared<app::DeviceService>(stores.provider(), network);
 
         MethodChannel(_host.get(), QStringLiteral("pelzu/wakeOnLan"))
             .setMethodCallHandler([this](const MethodCall &call, const MethodResult &result) {
@@ -134,8 +135,6 @@ protected:
         testsupport::runFor(50ms);
         _cubit.reset();
         _alerts.reset();
-        app::NetworkService::instance().setMessenger(nullptr);
-        app::WakeOnLanService::instance().setMessenger(nullptr);
     }
 
     // Answers the held wake requests with success.
@@ -149,7 +148,8 @@ protected:
     void makeCubit(const app::AppLocalizations &localizations)
     {
         states.clear();
-        _cubit = std::make_unique<DeviceCommandsCubit>(localizations, *_alerts, review);
+        _cubit = std::make_unique<DeviceCommandsCubit>(
+            localizations, *_alerts, DeviceCommandsCubit::Services{devices, stores.users, wakeOnLan, review});
         _cubit->listen(_cubit.get(),
                        [this](const StatePtr<app::DeviceCommandsState> &state) { states.push_back(kindOf(state)); });
     }
@@ -161,11 +161,11 @@ protected:
     {
         return std::make_shared<app::Device>(QStringLiteral("PC"), wakeAddress, app::MacAddress(mac), port,
                                              QHostAddress(pingAddress), std::nullopt, std::nullopt,
-                                             app::DeviceNetwork{app::NetworkService::devicePinger(), resolver});
+                                             app::DeviceNetwork{app::NetworkService::devicePinger(network), resolver});
     }
 
-    int wakeCount() { return waitForTask(app::UserService::instance().wakeUpCalls()); }
-    void setWakeCount(int count) { waitForTask(app::UserService::instance().setWakeUpCalls(count)); }
+    int wakeCount() { return waitForTask(stores.users->wakeUpCalls()); }
+    void setWakeCount(int count) { waitForTask(stores.users->setWakeUpCalls(count)); }
 
     // Runs the loop until `count` alerts have been published (and a little more, to catch extras).
     bool alertsReach(std::size_t count)
@@ -176,6 +176,10 @@ protected:
     }
 
     testsupport::TestStores stores;
+    // Over App's end of the messenger; power commands go through `devices`.
+    std::shared_ptr<app::NetworkService> network;
+    std::shared_ptr<app::WakeOnLanService> wakeOnLan;
+    std::shared_ptr<app::DeviceService> devices;
     std::shared_ptr<testsupport::FakeHostResolver> resolver = std::make_shared<testsupport::FakeHostResolver>();
     std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
     WakeAnswer wakeAnswer = WakeAnswer::Success;
@@ -571,7 +575,7 @@ TEST_F(WithTheHost, AMacTheHostCannotReadEndsInTheWakeError)
     const DevicePtr pc = std::make_shared<app::Device>(
         QStringLiteral("PC"), QStringLiteral("127.0.0.1"), app::MacAddress(QStringLiteral("not-a-mac")), capture.port(),
         QHostAddress(QStringLiteral("127.0.0.1")), std::nullopt, std::nullopt,
-        app::DeviceNetwork{app::NetworkService::devicePinger(), resolver});
+        app::DeviceNetwork{app::NetworkService::devicePinger(network), resolver});
     waitForTask(cubit().wakeUpDevice(pc));
     ASSERT_TRUE(alertsReach(1));
     EXPECT_TRUE(alerts[0].error);

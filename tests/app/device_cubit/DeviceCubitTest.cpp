@@ -43,7 +43,7 @@ protected:
 TEST_F(DeviceCubitTest, SelectionFollowsTheIdAcrossReloads)
 {
     env.seed(3);
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     cubit.selectDevice(cubit.state().devices.at(1));
     const DevicePtr oldB = cubit.state().selectedDevice;
 
@@ -65,7 +65,7 @@ TEST_F(DeviceCubitTest, SelectionFollowsTheIdAcrossReloads)
 
 TEST_F(DeviceCubitTest, TheFirstDeviceAddedIsSelectedAndLaterOnesAreNot)
 {
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     EXPECT_FALSE(cubit.state().selectedDevice);
 
     waitForTask(cubit.addDevice(*DeviceCubitEnvironment::device(QStringLiteral("First"), 1)));
@@ -80,7 +80,7 @@ TEST_F(DeviceCubitTest, TheFirstDeviceAddedIsSelectedAndLaterOnesAreNot)
 TEST_F(DeviceCubitTest, SelectionMovesWithoutWrappingAndClicksOnlyWhenItMoves)
 {
     env.seed(3);
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     int published = 0;
     auto counting = cubit.listen([&](const DeviceState &) { ++published; });
 
@@ -105,7 +105,7 @@ TEST_F(DeviceCubitTest, SelectionMovesWithoutWrappingAndClicksOnlyWhenItMoves)
 
 TEST_F(DeviceCubitTest, NoSelectionMeansNoMove)
 {
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     cubit.selectNextDevice();
     cubit.selectPreviousDevice();
     EXPECT_FALSE(cubit.state().selectedDevice);
@@ -115,7 +115,7 @@ TEST_F(DeviceCubitTest, NoSelectionMeansNoMove)
 TEST_F(DeviceCubitTest, OneTimerAfterTwoCallsAndPendingDevicesAreNotPingedAgain)
 {
     env.seed(2);
-    DeviceCubit cubit(env.initialState(), std::chrono::milliseconds(100));
+    DeviceCubit cubit(env.initialState(), env.services(), std::chrono::milliseconds(100));
     // The constructor checked both devices; the second call finds both pending.
     cubit.setAwakeStatusTimer();
     EXPECT_EQ(env.pinger->calls().size(), 2);
@@ -135,7 +135,7 @@ TEST_F(DeviceCubitTest, OneTimerAfterTwoCallsAndPendingDevicesAreNotPingedAgain)
 TEST_F(DeviceCubitTest, TicksCheckTheDevicesOfTheListInForceThen)
 {
     env.seed(1);
-    DeviceCubit cubit(env.initialState(), std::chrono::milliseconds(100));
+    DeviceCubit cubit(env.initialState(), env.services(), std::chrono::milliseconds(100));
     const DevicePtr original = cubit.state().devices.at(0);
     env.stores.db().execute(QStringLiteral("UPDATE devices SET pingAddress = '10.0.0.77'"));
     waitForTask(cubit.loadDevices()); // checks the new object at once
@@ -153,7 +153,7 @@ TEST_F(DeviceCubitTest, TicksCheckTheDevicesOfTheListInForceThen)
 TEST_F(DeviceCubitTest, AChangeReloadsWidgetsThenSyncsTheWatchThenPublishesWithoutWaiting)
 {
     env.seed(2);
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     cubit.listen(&cubit, [&](const DeviceState &state) {
         env.events->log.append(QStringLiteral("state:") + state.devices.at(0)->name());
         // Sent after the state, so the host sees it after any sync sent before the state.
@@ -174,10 +174,10 @@ TEST_F(DeviceCubitTest, AChangeReloadsWidgetsThenSyncsTheWatchThenPublishesWitho
 TEST_F(DeviceCubitTest, AFailedStoreOperationPublishesReloadsAndSyncsNothing)
 {
     env.seed(1);
-    DeviceCubit cubit(env.initialState());
+    // A device service without a database: every store operation fails.
+    DeviceCubit cubit(env.initialState(), env.services(std::make_shared<app::DeviceService>(nullptr, nullptr)));
     int published = 0;
     auto counting = cubit.listen([&](const DeviceState &) { ++published; });
-    app::initialiseStores(nullptr);
 
     EXPECT_THROW(waitForTask(cubit.addDevice(*DeviceCubitEnvironment::device(QStringLiteral("X"), 9))),
                  app::sqlite::Error);
@@ -190,7 +190,7 @@ TEST_F(DeviceCubitTest, AFailedStoreOperationPublishesReloadsAndSyncsNothing)
 TEST_F(DeviceCubitTest, ListOperationsMakeOneChange)
 {
     env.seed(1);
-    DeviceCubit cubit(env.initialState());
+    DeviceCubit cubit(env.initialState(), env.services());
     waitForTask(cubit.addDevices({DeviceCubitEnvironment::device(QStringLiteral("B"), 2),
                                   DeviceCubitEnvironment::device(QStringLiteral("C"), 3)}));
     EXPECT_EQ(idsOf(cubit.state()), (std::vector<qint64>{1, 2, 3}));
@@ -207,7 +207,7 @@ TEST_F(DeviceCubitTest, ListOperationsMakeOneChange)
 TEST_F(DeviceCubitTest, ALatePingOfAReplacedDeviceIsHarmless)
 {
     env.seed(2);
-    auto cubit = std::make_unique<DeviceCubit>(env.initialState());
+    auto cubit = std::make_unique<DeviceCubit>(env.initialState(), env.services());
     const QList<DevicePtr> replaced = cubit->state().devices;
     waitForTask(cubit->loadDevices());
     ASSERT_EQ(env.pinger->waiting(), 4); // the replaced objects' checks and the new ones'

@@ -4,7 +4,6 @@
 #include "platform/channels/HostChannels.h"
 #include "platform/engine/BinaryMessenger.h"
 #include "platform/engine/StandardMethodCodec.h"
-#include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
 #include "services/device.service.h"
 #include "services/watch.service.h"
@@ -57,7 +56,7 @@ public:
         auto [hostEnd, appEnd] = platform::engine::BinaryMessenger::createPair();
         host = std::move(hostEnd);
         app = std::move(appEnd);
-        app::WatchService::instance().setMessenger(app.get());
+        watch = std::make_shared<app::WatchService>(app.get());
         host->setMessageHandler(QString(platform::channels::HostChannels::watch),
                                 [events = events](const QByteArray &message, const auto &) {
                                     const auto call = platform::engine::StandardMethodCodec::decodeMethodCall(message);
@@ -66,8 +65,7 @@ public:
                                                            ? QStringLiteral("sync")
                                                            : QStringLiteral("unexpected watch call"));
                                 });
-        platform::plugins::WidgetReload::setInstance(std::make_shared<LoggingWidgetReload>(events));
-        platform::plugins::Haptics::setInstance(haptics);
+        widgetReload = std::make_shared<LoggingWidgetReload>(events);
     }
     ~DeviceCubitEnvironment()
     {
@@ -75,9 +73,6 @@ public:
         while (pinger->waiting() > 0)
             pinger->fail();
         testsupport::runFor(std::chrono::milliseconds(20));
-        platform::plugins::Haptics::setInstance(nullptr);
-        platform::plugins::WidgetReload::setInstance(nullptr);
-        app::WatchService::instance().setMessenger(nullptr);
     }
 
     // Stores devices 1..count named "PC <id>" with ping address 10.0.0.<id>.
@@ -93,10 +88,17 @@ public:
     // What start-up hands the cubit: every stored device, the first selected.
     app::DeviceState initialState()
     {
-        app::DeviceState state{testsupport::waitForTask(app::DeviceService::instance().devices()), nullptr};
+        app::DeviceState state{testsupport::waitForTask(stores.devices->devices()), nullptr};
         if (!state.devices.isEmpty())
             state.selectedDevice = state.devices.first();
         return state;
+    }
+
+    // What the cubit reaches: the stores' device service (or `devices`), the
+    // watch through the host end, the logging widget reload and the haptics.
+    app::DeviceCubit::Services services(std::shared_ptr<app::DeviceService> devices = nullptr) const
+    {
+        return {devices ? std::move(devices) : stores.devices, watch, widgetReload, haptics};
     }
 
     static app::DevicePtr device(const QString &name, qint64 lastOctet, std::optional<qint64> id = {})
@@ -112,6 +114,8 @@ public:
     std::shared_ptr<testsupport::RecordingHaptics> haptics;
     std::unique_ptr<platform::engine::BinaryMessenger> host;
     std::unique_ptr<platform::engine::BinaryMessenger> app;
+    std::shared_ptr<app::WatchService> watch;
+    std::shared_ptr<LoggingWidgetReload> widgetReload;
 
 private:
     testsupport::ScopedDefaultDeviceNetwork _network;

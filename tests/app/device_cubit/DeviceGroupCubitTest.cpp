@@ -22,7 +22,7 @@ std::string namesOf(const DeviceGroupState &state)
 TEST(DeviceGroupCubitTest, EveryChangePublishesTheReloadedFolders)
 {
     testsupport::TestStores stores;
-    DeviceGroupCubit cubit(DeviceGroupState{});
+    DeviceGroupCubit cubit(DeviceGroupState{}, stores.groups);
     std::vector<std::string> published;
     auto recording = cubit.listen([&](const DeviceGroupState &state) { published.push_back(namesOf(state)); });
 
@@ -39,8 +39,8 @@ TEST(DeviceGroupCubitTest, DeletingAFolderLeavesTheDeviceListToItsCaller)
     env.seed(2);
     env.stores.db().execute(QStringLiteral("INSERT INTO groups (id, name) VALUES (1, 'Office'), (2, 'Attic')"));
     env.stores.db().execute(QStringLiteral("UPDATE devices SET groupId = 1"));
-    app::DeviceCubit devices(env.initialState());
-    DeviceGroupCubit groups(DeviceGroupState{waitForTask(app::GroupService::instance().groups())});
+    app::DeviceCubit devices(env.initialState(), env.services());
+    DeviceGroupCubit groups(DeviceGroupState{waitForTask(env.stores.groups->groups())}, env.stores.groups);
 
     waitForTask(groups.deleteGroup(groups.state().groups.at(1))); // Office
     EXPECT_EQ(namesOf(groups.state()), "Attic");
@@ -54,10 +54,11 @@ TEST(DeviceGroupCubitTest, DeletingAFolderLeavesTheDeviceListToItsCaller)
 
 TEST(DeviceGroupCubitTest, AFailedStoreOperationPublishesNothing)
 {
-    DeviceGroupCubit cubit(DeviceGroupState{{DeviceGroup{1, QStringLiteral("Office")}}});
+    // A group service without a database: every store operation fails.
+    DeviceGroupCubit cubit(DeviceGroupState{{DeviceGroup{1, QStringLiteral("Office")}}},
+                           std::make_shared<app::GroupService>(nullptr));
     int published = 0;
     auto counting = cubit.listen([&](const DeviceGroupState &) { ++published; });
-    app::initialiseStores(nullptr);
     EXPECT_THROW(waitForTask(cubit.addGroup(QStringLiteral("New"))), app::sqlite::Error);
     EXPECT_THROW(waitForTask(cubit.loadGroups()), app::sqlite::Error);
     EXPECT_EQ(published, 0);

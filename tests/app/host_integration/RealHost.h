@@ -12,22 +12,23 @@
 
 // Pelzu and App in one process, joined as at start-up: the host's AppDelegate
 // opens its channels on the engine's host end when the engine reports ready,
-// and App's services are attached to the App end. Everything between them is
-// the real codec and messenger.
+// and App's services are made on the App end (without stores) and ping
+// devices made from then on. Everything between them is the real codec and
+// messenger.
 class RealHost
 {
 public:
     RealHost()
-        : delegate(services())
+        : delegate(hostServices())
     {
         delegate.didInitializeImplicitEngine(engine);
-        app::AppServices::attach(&engine.appMessenger());
+        services = app::AppServices::make(&engine.appMessenger(), nullptr, {});
+        services.pingDevicesThroughNetwork();
     }
-    ~RealHost() { app::AppServices::attach(nullptr); }
     RealHost(const RealHost &) = delete;
     RealHost &operator=(const RealHost &) = delete;
 
-    // Declared first: restores the devices' default network (attach changes it) after everything else.
+    // Declared first: restores the devices' default network (the services change it) after everything else.
     testsupport::ScopedDefaultDeviceNetwork savedNetwork{app::Device::defaultNetwork()};
     // The host's watch push, counted: a watch session is not what these tests are about.
     int watchSyncs = 0;
@@ -35,9 +36,10 @@ public:
     QTemporaryDir runtimeDirectory;
     platform::engine::Engine engine;
     host::AppDelegate delegate;
+    app::AppServices services;
 
 private:
-    host::AppDelegate::Services services()
+    host::AppDelegate::Services hostServices()
     {
         return {{}, [this] { ++watchSyncs; }, platform::widgetkit::WidgetReloadClient(runtimeDirectory.path())};
     }

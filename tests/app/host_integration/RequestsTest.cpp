@@ -34,16 +34,18 @@ bool settled(const app::Device &device)
 class ShortWaitPinger final : public app::DevicePinger
 {
 public:
-    explicit ShortWaitPinger(int timeoutInMs)
-        : _timeoutInMs(timeoutInMs)
+    ShortWaitPinger(std::shared_ptr<app::NetworkService> network, int timeoutInMs)
+        : _network(std::move(network))
+        , _timeoutInMs(timeoutInMs)
     {
     }
     QCoro::Task<std::optional<double>> ping(QHostAddress address, int) override
     {
-        return app::NetworkService::instance().ping(std::move(address), _timeoutInMs);
+        return _network->ping(std::move(address), _timeoutInMs);
     }
 
 private:
+    std::shared_ptr<app::NetworkService> _network;
     int _timeoutInMs;
 };
 
@@ -56,10 +58,10 @@ QByteArray magicPacketFor(const QByteArray &octets)
 }
 
 // Wakes a device as the commands do: its resolved wake address, its MAC text as stored, its port.
-QCoro::Task<void> wake(app::DevicePtr device)
+QCoro::Task<void> wake(std::shared_ptr<app::WakeOnLanService> service, app::DevicePtr device)
 {
     const QHostAddress address = co_await device->ipAddress();
-    co_await app::WakeOnLanService::instance().wake(address, device->macAddress(), device->port());
+    co_await service->wake(address, device->macAddress(), device->port());
 }
 
 app::Device storedDevice(const QString &name, const QString &mac, int port)
@@ -73,7 +75,7 @@ app::Device storedDevice(const QString &name, const QString &mac, int port)
 TEST(HostIntegration, APingOfLoopbackMakesTheDeviceAwakeWithItsRoundTrip)
 {
     RealHost host;
-    // Made after the services were attached: it pings through NetworkService.
+    // Made after the services were: it pings through their NetworkService.
     app::Device device(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"),
                        app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
                        QHostAddress(QStringLiteral("127.0.0.1")));
@@ -98,7 +100,7 @@ TEST(HostIntegration, APingNobodyAnswersFailsAndTheDeviceIsNotAwake)
     RealHost host;
 
     try {
-        waitForTask(app::NetworkService::instance().ping(silent, 300));
+        waitForTask(host.services.network->ping(silent, 300));
         FAIL() << "a ping of a silent address succeeded";
     } catch (const ChannelError &failure) {
         EXPECT_EQ(failure.kind(), ChannelError::Kind::Error);
@@ -108,7 +110,7 @@ TEST(HostIntegration, APingNobodyAnswersFailsAndTheDeviceIsNotAwake)
 
     app::Device device(QStringLiteral("Cellar"), silent.toString(),
                        app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9, silent, std::nullopt, std::nullopt,
-                       app::DeviceNetwork{std::make_shared<ShortWaitPinger>(300), nullptr});
+                       app::DeviceNetwork{std::make_shared<ShortWaitPinger>(host.services.network, 300), nullptr});
     device.updateAwakeStatus();
     EXPECT_EQ(device.awakeStatus().value().status, DeviceAwakeStatusEnum::PENDING);
     ASSERT_TRUE(testsupport::runUntil([&] { return settled(device); }));
@@ -122,7 +124,7 @@ TEST(HostIntegration, StoredDevicesWakeOnlyWhenTheHostCanSendTheirPacket)
     ASSERT_TRUE(capture.bind(QHostAddress::LocalHost));
     const int port = capture.port();
     testsupport::TestStores stores;
-    auto &devices = app::DeviceService::instance();
+    app::DeviceService &devices = *stores.devices;
     waitForTask(devices.addDevice(storedDevice(QStringLiteral("Desk"), QStringLiteral("aa-bb-cc-dd-ee-ff"), port)));
     // Rows an old import could leave: ports no datagram can go to. The second
     // one, cut to 16 bits, would land on the capture.
@@ -137,7 +139,7 @@ TEST(HostIntegration, StoredDevicesWakeOnlyWhenTheHostCanSendTheirPacket)
     ASSERT_EQ(stored.size(), 4);
     EXPECT_EQ(stored[1]->port(), 70000);
 
-    EXPECT_NO_THROW(waitForTask(wake(stored[0])));
+    EXPECT_NO_THROW(waitForTask(wake(host.services.wakeOnLan, stored[0])));
     const auto &datagrams = capture.collect();
     ASSERT_EQ(datagrams.size(), 1);
     EXPECT_EQ(datagrams[0].data, magicPacketFor(QByteArray::fromHex("AABBCCDDEEFF")));
@@ -156,7 +158,7 @@ TEST(HostIntegration, StoredDevicesWakeOnlyWhenTheHostCanSendTheirPacket)
     for (const auto &failure : failures) {
         SCOPED_TRACE(stored[failure.index]->name().toStdString());
         try {
-            waitForTask(wake(stored[failure.index]));
+            waitForTask(wake(host.services.wakeOnLan, stored[failure.index]));
             ADD_FAILURE() << "the wake was reported as a success";
         } catch (const ChannelError &error) {
             EXPECT_EQ(error.kind(), failure.kind);
@@ -171,16 +173,15 @@ TEST(HostIntegration, SyncDevicesReachesTheHostAndNeverFailsWithoutOne)
 {
     {
         RealHost host;
-        EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices()));
+        EXPECT_NO_THROW(waitForTask(host.services.watch->syncDevices()));
         EXPECT_EQ(host.watchSyncs, 1);
     }
 
     // An engine whose host opened no channels: nobody answers "pelzu/watch".
-    const testsupport::ScopedDefaultDeviceNetwork savedNetwork(app::Device::defaultNetwork());
     platform::engine::Engine bare;
-    app::AppServices::attach(&bare.appMessenger());
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices(), 5s));
-    // Nor does a detached App wait for anything.
-    app::AppServices::attach(nullptr);
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices(), 5s));
+    app::WatchService unanswered(&bare.appMessenger());
+    EXPECT_NO_THROW(waitForTask(unanswered.syncDevices(), 5s));
+    // Nor does an App without a messenger wait for anything.
+    app::WatchService detached(nullptr);
+    EXPECT_NO_THROW(waitForTask(detached.syncDevices(), 5s));
 }

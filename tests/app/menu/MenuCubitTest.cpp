@@ -6,8 +6,10 @@
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
 #include "services/file.service.h"
+#include "services/watch.service.h"
 #include "support/FakeFilePicker.h"
 #include "support/RecordingAnalytics.h"
+#include "support/RecordingHaptics.h"
 #include "support/RecordingStoragePermission.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestStores.h"
@@ -74,18 +76,8 @@ class MenuCubitTest : public ::testing::Test
 protected:
     MenuCubitTest()
     {
-        platform::plugins::FilePicker::setInstance(picker);
-        platform::plugins::StoragePermission::setInstance(permission);
-        platform::plugins::WidgetReload::setInstance(widgetReload);
         alertCubit.listen(&context, [this](const StatePtr<AlertState> &state) { alerts.append(state); });
         menu.listen(&context, [this](const StatePtr<MenuState> &state) { menuStates.append(state); });
-    }
-
-    ~MenuCubitTest() override
-    {
-        platform::plugins::FilePicker::setInstance(nullptr);
-        platform::plugins::StoragePermission::setInstance(nullptr);
-        platform::plugins::WidgetReload::setInstance(nullptr);
     }
 
     void storeDevice(const QString &name, const QString &ipAddress, const QString &macAddress, int port,
@@ -151,8 +143,17 @@ protected:
     // Not English, so the alerts show that the cubit's own texts are used.
     const app::AppLocalizations &texts = app::lookupAppLocalizations(QLocale(QLocale::German));
     app::AlertCubit alertCubit;
-    app::DeviceCubit deviceCubit{app::DeviceState{}};
-    app::MenuCubit menu{texts, alertCubit, deviceCubit, analytics};
+    // No host on the other end: the watch sync after an import goes nowhere.
+    app::DeviceCubit deviceCubit{app::DeviceState{},
+                                 {stores.devices, std::make_shared<app::WatchService>(nullptr), widgetReload,
+                                  std::make_shared<testsupport::RecordingHaptics>()}};
+    // The menu's services, with the file service showing `filePicker`.
+    app::MenuCubit::Services menuServices(std::shared_ptr<platform::plugins::FilePicker> filePicker)
+    {
+        return {std::make_shared<app::FileService>(std::move(filePicker), nullptr), stores.deviceImport, permission,
+                analytics};
+    }
+    app::MenuCubit menu{texts, alertCubit, deviceCubit, menuServices(picker)};
     QObject context;
     QList<StatePtr<AlertState>> alerts;
     QList<StatePtr<MenuState>> menuStates;
@@ -494,13 +495,13 @@ TEST_F(MenuCubitTest, AFailedExportShowsTheErrorAndACancelledOneNothing)
     EXPECT_EQ(analytics->events[2].parameters, (QJsonObject{{"error", "disk full"}}));
 
     // Without a picker installed the export fails the same way.
-    platform::plugins::FilePicker::setInstance(nullptr);
-    menu.setIsOpen(true);
-    waitForTask(menu.exportDevices());
+    app::MenuCubit withoutPicker{texts, alertCubit, deviceCubit, menuServices(nullptr)};
+    withoutPicker.setIsOpen(true);
+    waitForTask(withoutPicker.exportDevices());
     ASSERT_EQ(alerts.size(), 2);
     EXPECT_TRUE(alerts[1].is<ErrorAlertState>());
-    EXPECT_TRUE(menu.state().is<app::ExportDevicesError>());
-    EXPECT_TRUE(menu.state()->isOpen);
+    EXPECT_TRUE(withoutPicker.state().is<app::ExportDevicesError>());
+    EXPECT_TRUE(withoutPicker.state()->isOpen);
 }
 
 TEST_F(MenuCubitTest, SetIsOpenPublishesIdleStates)

@@ -58,10 +58,10 @@ class HostChannels : public testing::Test
 protected:
     HostChannels()
         : _ends(BinaryMessenger::createPair())
+        , services(app::AppServices::make(_ends.second.get(), nullptr, {}))
     {
-        app::AppServices::attach(_ends.second.get());
+        services.pingDevicesThroughNetwork();
     }
-    ~HostChannels() override { app::AppServices::attach(nullptr); }
 
     // Answers every call on `channel` with `answer`, from the event loop as a host may.
     void host(const QString &channel, Answer answer)
@@ -73,12 +73,15 @@ protected:
             });
     }
 
-    QList<MethodCall> calls;
-
 private:
     // Declared first: restores the devices' default network after everything else.
     testsupport::ScopedDefaultDeviceNetwork _savedNetwork{app::Device::defaultNetwork()};
     std::pair<std::unique_ptr<BinaryMessenger>, std::unique_ptr<BinaryMessenger>> _ends;
+
+protected:
+    // Joined to App's end; no stores.
+    app::AppServices services;
+    QList<MethodCall> calls;
 };
 
 EncodableMap pingArguments(const char *address, int timeout)
@@ -90,7 +93,7 @@ EncodableMap pingArguments(const char *address, int timeout)
 TEST_F(HostChannels, PingSendsTheAddressAndAnIntegerTimeout)
 {
     host(QStringLiteral("pelzu/ping"), value(3.4));
-    auto &network = app::NetworkService::instance();
+    app::NetworkService &network = *services.network;
 
     EXPECT_EQ(waitForTask(network.ping(QHostAddress(QStringLiteral("192.168.1.20")))), 3.4);
     EXPECT_EQ(waitForTask(network.ping(QHostAddress(QStringLiteral("10.0.0.1")), 1000)), 3.4);
@@ -116,7 +119,7 @@ class PingAnswers : public HostChannels, public testing::WithParamInterface<Ping
 TEST_P(PingAnswers, AreTakenOrRefused)
 {
     host(QStringLiteral("pelzu/ping"), GetParam().answer);
-    auto task = app::NetworkService::instance().ping(QHostAddress(QStringLiteral("192.168.1.20")));
+    auto task = services.network->ping(QHostAddress(QStringLiteral("192.168.1.20")));
     if (const auto *roundTrip = std::get_if<std::optional<double>>(&GetParam().expected)) {
         EXPECT_EQ(waitForTask(std::move(task)), *roundTrip);
         return;
@@ -144,15 +147,14 @@ INSTANTIATE_TEST_SUITE_P(Table, PingAnswers,
 TEST_F(HostChannels, PingFailsWithoutAHostOrAMessenger)
 {
     try {
-        waitForTask(app::NetworkService::instance().ping(QHostAddress(QStringLiteral("192.168.1.20"))));
+        waitForTask(services.network->ping(QHostAddress(QStringLiteral("192.168.1.20"))));
         FAIL() << "no handler, yet the ping succeeded";
     } catch (const ChannelError &error) {
         EXPECT_EQ(error.kind(), ChannelError::Kind::NoHandler);
     }
 
-    app::AppServices::attach(nullptr);
-    EXPECT_THROW(waitForTask(app::NetworkService::instance().ping(QHostAddress(QStringLiteral("192.168.1.20")))),
-                 ChannelError);
+    app::NetworkService withoutMessenger(nullptr);
+    EXPECT_THROW(waitForTask(withoutMessenger.ping(QHostAddress(QStringLiteral("192.168.1.20")))), ChannelError);
 }
 
 TEST_F(HostChannels, DevicesPingThroughTheHost)
@@ -197,8 +199,8 @@ class WakeAnswers : public HostChannels, public testing::WithParamInterface<Wake
 TEST_P(WakeAnswers, SucceedOnlyOnTrue)
 {
     host(QStringLiteral("pelzu/wakeOnLan"), GetParam().answer);
-    auto task = app::WakeOnLanService::instance().wake(QHostAddress(QStringLiteral("192.168.1.44")),
-                                                       app::MacAddress(QStringLiteral("AA-BB-CC-DD-EE-FF")), 9);
+    auto task = services.wakeOnLan->wake(QHostAddress(QStringLiteral("192.168.1.44")),
+                                         app::MacAddress(QStringLiteral("AA-BB-CC-DD-EE-FF")), 9);
     if (!GetParam().failure) {
         EXPECT_NO_THROW(waitForTask(std::move(task)));
     } else {
@@ -236,9 +238,8 @@ TEST_F(HostChannels, WakeRefusesAPortNoPacketCanGoTo)
     host(QStringLiteral("pelzu/wakeOnLan"), value(true));
     for (const int port : {70000, -1}) {
         try {
-            waitForTask(app::WakeOnLanService::instance().wake(QHostAddress(QStringLiteral("192.168.1.44")),
-                                                               app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")),
-                                                               port));
+            waitForTask(services.wakeOnLan->wake(QHostAddress(QStringLiteral("192.168.1.44")),
+                                                 app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), port));
             ADD_FAILURE() << "port " << port << " was accepted";
         } catch (const ChannelError &error) {
             EXPECT_EQ(error.kind(), ChannelError::Kind::InvalidRequest);
@@ -247,8 +248,8 @@ TEST_F(HostChannels, WakeRefusesAPortNoPacketCanGoTo)
     // Never narrowed to another port and sent.
     EXPECT_TRUE(calls.isEmpty());
 
-    EXPECT_NO_THROW(waitForTask(app::WakeOnLanService::instance().wake(
-        QHostAddress(QStringLiteral("192.168.1.255")), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 65535)));
+    EXPECT_NO_THROW(waitForTask(services.wakeOnLan->wake(QHostAddress(QStringLiteral("192.168.1.255")),
+                                                         app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 65535)));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].arguments.value(u"port"), EncodableValue(65535));
 }
@@ -256,8 +257,8 @@ TEST_F(HostChannels, WakeRefusesAPortNoPacketCanGoTo)
 TEST_F(HostChannels, WakeFailsWithoutAHost)
 {
     try {
-        waitForTask(app::WakeOnLanService::instance().wake(QHostAddress(QStringLiteral("192.168.1.44")),
-                                                           app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9));
+        waitForTask(services.wakeOnLan->wake(QHostAddress(QStringLiteral("192.168.1.44")),
+                                             app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9));
         FAIL() << "no handler, yet the wake succeeded";
     } catch (const ChannelError &error) {
         EXPECT_EQ(error.kind(), ChannelError::Kind::NoHandler);
@@ -267,18 +268,18 @@ TEST_F(HostChannels, WakeFailsWithoutAHost)
 TEST_F(HostChannels, SyncDevicesAlwaysCompletes)
 {
     // No handler on the host: still fine.
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices()));
+    EXPECT_NO_THROW(waitForTask(services.watch->syncDevices()));
 
     host(QStringLiteral("pelzu/watch"), value(true));
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices()));
+    EXPECT_NO_THROW(waitForTask(services.watch->syncDevices()));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].method, QStringLiteral("syncDevices"));
     EXPECT_TRUE(calls[0].arguments.isNull());
 
     host(QStringLiteral("pelzu/watch"), unavailable());
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices()));
+    EXPECT_NO_THROW(waitForTask(services.watch->syncDevices()));
     host(QStringLiteral("pelzu/watch"), notImplemented());
-    EXPECT_NO_THROW(waitForTask(app::WatchService::instance().syncDevices()));
+    EXPECT_NO_THROW(waitForTask(services.watch->syncDevices()));
     EXPECT_EQ(calls.size(), 3);
 }
 
@@ -301,9 +302,15 @@ class LocalNetworkPermission : public HostChannels
 protected:
     void useWifi(platform::plugins::WifiInfoResult result)
     {
-        platform::plugins::WifiInfo::setInstance(std::make_shared<FixedWifiInfo>(std::move(result)));
+        _wifi = std::make_shared<FixedWifiInfo>(std::move(result));
     }
-    ~LocalNetworkPermission() override { platform::plugins::WifiInfo::setInstance(nullptr); }
+    QCoro::Task<void> request()
+    {
+        return app::PermissionsHelper::requestLocalNetworkPermission(_wifi, services.network);
+    }
+
+private:
+    std::shared_ptr<FixedWifiInfo> _wifi;
 };
 
 TEST_F(LocalNetworkPermission, PingsTheGatewayOnceWithAOneSecondTimeout)
@@ -311,7 +318,7 @@ TEST_F(LocalNetworkPermission, PingsTheGatewayOnceWithAOneSecondTimeout)
     host(QStringLiteral("pelzu/ping"), unavailable()); // the answer is ignored, a failure included
     useWifi(platform::plugins::WifiAddresses{QStringLiteral("192.168.1.23"), QStringLiteral("192.168.1.1"),
                                              QStringLiteral("255.255.255.0")});
-    EXPECT_THROW(waitForTask(app::PermissionsHelper::requestLocalNetworkPermission()), ChannelError);
+    EXPECT_THROW(waitForTask(request()), ChannelError);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].arguments, EncodableValue(pingArguments("192.168.1.1", 1000)));
 }
@@ -321,13 +328,13 @@ TEST_F(LocalNetworkPermission, SendsNothingWithoutAUsableGateway)
     host(QStringLiteral("pelzu/ping"), value(1.0));
 
     useWifi(platform::plugins::WifiAddresses{QStringLiteral("192.168.1.23"), std::nullopt, std::nullopt});
-    EXPECT_NO_THROW(waitForTask(app::PermissionsHelper::requestLocalNetworkPermission()));
+    EXPECT_NO_THROW(waitForTask(request()));
 
     useWifi(platform::plugins::WifiAddresses{std::nullopt, QStringLiteral("router.local"), std::nullopt});
-    EXPECT_THROW(waitForTask(app::PermissionsHelper::requestLocalNetworkPermission()), app::PermissionRequestError);
+    EXPECT_THROW(waitForTask(request()), app::PermissionRequestError);
 
     useWifi(platform::plugins::WifiInfoError{QStringLiteral("no route table")});
-    EXPECT_THROW(waitForTask(app::PermissionsHelper::requestLocalNetworkPermission()), app::PermissionRequestError);
+    EXPECT_THROW(waitForTask(request()), app::PermissionRequestError);
 
     testsupport::runFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(calls.isEmpty());

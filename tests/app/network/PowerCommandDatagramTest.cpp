@@ -25,6 +25,7 @@ const QHostAddress agent(QStringLiteral("127.0.10.4"));
 
 TEST(PowerCommandDatagram, ReachesTheAgentPortWhole)
 {
+    NetworkService network(nullptr); // datagrams need no messenger
     UdpCapture capture;
     ASSERT_TRUE(capture.bind(agent, NetworkService::powerCommandPort));
 
@@ -32,8 +33,8 @@ TEST(PowerCommandDatagram, ReachesTheAgentPortWhole)
     const QByteArray sleep = QByteArrayLiteral("{\"MacAddress\":\"aa-bb-cc-dd-ee-ff\",\"Command\":2}");
     ASSERT_EQ(reboot.size(), 46);
     const int descriptors = testsupport::openFileDescriptorCount();
-    waitForTask(NetworkService::instance().sendUdpPacket(agent, reboot));
-    waitForTask(NetworkService::instance().sendUdpPacket(agent, sleep));
+    waitForTask(network.sendUdpPacket(agent, reboot));
+    waitForTask(network.sendUdpPacket(agent, sleep));
     EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors); // one socket per datagram, closed
 
     if (capture.collect().size() < 2)
@@ -48,12 +49,13 @@ TEST(PowerCommandDatagram, ReachesTheAgentPortWhole)
 // directed broadcast address. Loopback's own broadcast address stands in here.
 TEST(PowerCommandDatagram, GoesToABroadcastAddress)
 {
+    NetworkService network(nullptr); // datagrams need no messenger
     PELZU_REQUIRE_OR_SKIP(testsupport::inPrivateNetworkNamespace(),
                           "listens on every address of the port: needs a private network namespace");
     UdpCapture capture;
     ASSERT_TRUE(capture.bind(QHostAddress::AnyIPv4, NetworkService::powerCommandPort));
     const QByteArray lock = QByteArrayLiteral("{\"MacAddress\":\"AA:BB:CC:DD:EE:FF\",\"Command\":3}");
-    waitForTask(NetworkService::instance().sendUdpPacket(QHostAddress(QStringLiteral("127.255.255.255")), lock));
+    waitForTask(network.sendUdpPacket(QHostAddress(QStringLiteral("127.255.255.255")), lock));
     bool seen = false;
     for (const auto &datagram : capture.collect())
         seen = seen || datagram.data == lock;
@@ -62,17 +64,17 @@ TEST(PowerCommandDatagram, GoesToABroadcastAddress)
 
 TEST(PowerCommandDatagram, AFailedSendFailsTheCall)
 {
+    NetworkService network(nullptr); // datagrams need no messenger
     const int descriptors = testsupport::openFileDescriptorCount();
     try {
         // Larger than any UDP datagram can be.
-        waitForTask(NetworkService::instance().sendUdpPacket(agent, QByteArray(70000, 'x')));
+        waitForTask(network.sendUdpPacket(agent, QByteArray(70000, 'x')));
         FAIL() << "an oversized datagram was reported as sent";
     } catch (const UdpSendError &error) {
         EXPECT_EQ(error.step(), UdpSendError::Step::SendFailed);
         EXPECT_FALSE(error.reason().isEmpty());
     }
-    EXPECT_THROW(waitForTask(NetworkService::instance().sendUdpPacket(QHostAddress(QStringLiteral("::1")), "{}")),
-                 UdpSendError);
+    EXPECT_THROW(waitForTask(network.sendUdpPacket(QHostAddress(QStringLiteral("::1")), "{}")), UdpSendError);
     EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors);
 }
 
@@ -80,6 +82,7 @@ TEST(PowerCommandDatagram, AFailedSendFailsTheCall)
 // with "MacAddress" first and sent to the agent's port.
 TEST(PowerCommandDatagram, CarriesTheStoredMacTextAndTheCommandCode)
 {
+    app::DeviceService devices(nullptr, std::make_shared<NetworkService>(nullptr));
     UdpCapture capture;
     ASSERT_TRUE(capture.bind(agent, NetworkService::powerCommandPort));
     auto resolver = std::make_shared<testsupport::FakeHostResolver>();
@@ -87,7 +90,7 @@ TEST(PowerCommandDatagram, CarriesTheStoredMacTextAndTheCommandCode)
     const auto command = [&](const QString &wakeAddress, const QString &mac, app::DeviceCommand code) {
         const app::Device device(QStringLiteral("Desk"), wakeAddress, app::MacAddress(mac), 9, agent, 1, std::nullopt,
                                  app::DeviceNetwork{nullptr, resolver});
-        waitForTask(app::DeviceService::instance().sendDeviceCommand(device, code));
+        waitForTask(devices.sendDeviceCommand(device, code));
     };
 
     command(agent.toString(), QStringLiteral("AA:BB:CC:DD:EE:FF"), app::DeviceCommand::REBOOT);

@@ -1,13 +1,23 @@
 #include "cubit/alert_cubit/alert_cubit.h"
+#include "cubit/device_commands_cubit/device_commands_cubit.h"
+#include "cubit/device_cubit/device_cubit.h"
+#include "cubit/device_group_cubit/device_group_cubit.h"
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "cubit/keyboard_cubit/keyboard_cubit.h"
+#include "cubit/menu_cubit/menu_cubit.h"
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
 #include "platform/bloc/Cubit.h"
 #include "platform/plugins/haptics/Haptics.h"
+#include "services/device.service.h"
+#include "services/group.service.h"
+#include "support/FakeDevicePinger.h"
+#include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
+#include "support/TestStores.h"
+#include "support/WaitForTask.h"
 
 #include <QStringList>
 
@@ -115,7 +125,7 @@ TEST_F(CubitProviderTest, ARegistrationCanBeReplacedUntilItsCubitIsMade)
     EXPECT_TRUE(provider.get<app::ThemeCubit>().state().isDark());
 }
 
-TEST_F(CubitProviderTest, HandsOutTheGivenPluginsOrTheOnesInForce)
+TEST_F(CubitProviderTest, HandsOutTheGivenPluginsAndRefusesMissingOnes)
 {
     testsupport::TestCubits cubits;
     EXPECT_EQ(&cubits.provider.haptics(), cubits.haptics.get());
@@ -123,11 +133,61 @@ TEST_F(CubitProviderTest, HandsOutTheGivenPluginsOrTheOnesInForce)
     EXPECT_EQ(&cubits.provider.urlOpener(), cubits.urlOpener.get());
     EXPECT_EQ(&cubits.provider.appearance(), cubits.appearance.get());
 
+    // Nothing falls back to a global: what a test leaves out is missing.
     const auto recording = std::make_shared<testsupport::RecordingHaptics>();
     CubitProvider partly(app::UiPlugins{.haptics = recording});
     EXPECT_EQ(&partly.haptics(), recording.get());
-    EXPECT_EQ(&partly.urlOpener(), platform::plugins::UrlOpener::instance().get());
-    EXPECT_EQ(&partly.appearance(), platform::plugins::Appearance::instance().get());
+    EXPECT_THROW(partly.urlOpener(), CubitLookupError);
+    EXPECT_THROW(partly.appearance(), CubitLookupError);
+    EXPECT_EQ(partly.services().devices, nullptr);
+}
+
+// The application's cubits are made from what start-up loaded and the services
+// the provider holds: here a store file of the test's own.
+TEST_F(CubitProviderTest, TheApplicationsCubitsUseTheProvidersServices)
+{
+    testsupport::TestStores stores;
+    stores.db().execute(QStringLiteral("INSERT INTO groups (id, name) VALUES (1, 'Office')"));
+    stores.db().execute(QStringLiteral("INSERT INTO devices VALUES (1, 'PC 1', '10.0.0.1', 'AA:BB:CC:DD:EE:01', 9, "
+                                       "'10.0.0.1', NULL), (2, 'PC 2', '10.0.0.2', 'AA:BB:CC:DD:EE:02', 9, "
+                                       "'10.0.0.2', NULL)"));
+    // Devices that are never pinged for real.
+    const testsupport::ScopedDefaultDeviceNetwork network(app::DeviceNetwork{nullptr, nullptr});
+    app::AppServices services = app::AppServices::make(
+        nullptr, stores.provider(),
+        app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()});
+    app::StartupLoads loads{testsupport::waitForTask(services.devices->devices()),
+                            testsupport::waitForTask(services.groups->groups())};
+    testsupport::TestCubits cubits(Brightness::Light, services, std::move(loads));
+    CubitProvider &provider = cubits.provider;
+
+    app::DeviceCubit &devices = provider.get<app::DeviceCubit>();
+    ASSERT_EQ(devices.state().devices.size(), 2);
+    EXPECT_EQ(devices.state().selectedDevice, devices.state().devices.first());
+
+    app::DeviceGroupCubit &groups = provider.get<app::DeviceGroupCubit>();
+    ASSERT_EQ(groups.state().groups.size(), 1);
+    testsupport::waitForTask(groups.addGroup(QStringLiteral("Attic")));
+    EXPECT_EQ(stores.dump(QStringLiteral("SELECT name FROM groups ORDER BY id")),
+              (std::vector<std::string>{"'Office'", "'Attic'"}));
+
+    // Selection clicks go to the provider's haptics.
+    devices.selectNextDevice();
+    EXPECT_EQ(cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
+
+    // A cubit whose plugin the services lack is refused, not made with a global.
+    EXPECT_THROW(provider.get<app::MenuCubit>(), CubitLookupError);
+    EXPECT_FALSE(provider.isCreated<app::MenuCubit>());
+}
+
+TEST_F(CubitProviderTest, ACubitWhoseServiceIsMissingFailsItsLookup)
+{
+    testsupport::TestCubits cubits;
+    EXPECT_THROW(cubits.provider.get<app::DeviceGroupCubit>(), CubitLookupError);
+    EXPECT_THROW(cubits.provider.get<app::DeviceCommandsCubit>(), CubitLookupError);
+    EXPECT_FALSE(cubits.provider.isCreated<app::DeviceCommandsCubit>());
+    // The registration stays: given its services, a later lookup would make it.
+    EXPECT_TRUE(cubits.provider.provides<app::DeviceCommandsCubit>());
 }
 
 TEST_F(CubitProviderTest, TheApplicationsCubitsAreMadeOnDemand)

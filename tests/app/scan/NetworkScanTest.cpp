@@ -138,10 +138,11 @@ protected:
     std::unique_ptr<NetworkScanStream> scan(const QString &network, const QString &mask,
                                             const NetworkScanLimits &limits)
     {
-        return NetworkService::instance().scanForDevices(QHostAddress(network), QHostAddress(mask),
-                                                         _network->localAddress(), limits);
+        return scanner.scanForDevices(QHostAddress(network), QHostAddress(mask), _network->localAddress(), limits);
     }
 
+    // Scans need no messenger.
+    NetworkService scanner{nullptr};
     std::unique_ptr<testsupport::TestNetwork> _network;
     std::map<int, std::unique_ptr<FakeScanAgent>> _agents;
 };
@@ -352,7 +353,7 @@ TEST_F(NetworkScan, FromWifiInformation)
     {
         // The scan asks the subnet of the Wi-Fi address and skips that address.
         auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 50ms);
-        auto stream = NetworkService::instance().scanWifiSubnet(wifi, quickLimits());
+        auto stream = scanner.scanWifiSubnet(wifi, quickLimits());
         Outcome outcome;
         record(*stream, outcome);
         ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 15s));
@@ -365,7 +366,7 @@ TEST_F(NetworkScan, FromWifiInformation)
         // Cancelled while the Wi-Fi query runs: no host is ever asked.
         const int descriptors = testsupport::openFileDescriptorCount();
         auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 500ms);
-        auto stream = NetworkService::instance().scanWifiSubnet(wifi, quickLimits());
+        auto stream = scanner.scanWifiSubnet(wifi, quickLimits());
         Outcome outcome;
         record(*stream, outcome);
         stream->cancel();
@@ -377,7 +378,7 @@ TEST_F(NetworkScan, FromWifiInformation)
         EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors);
 
         // Let go of while the query runs: the query ends harmlessly.
-        auto dropped = NetworkService::instance().scanWifiSubnet(wifi, quickLimits());
+        auto dropped = scanner.scanWifiSubnet(wifi, quickLimits());
         dropped.reset();
         testsupport::runFor(700ms);
         EXPECT_EQ(ten.connections(), 1);
@@ -388,8 +389,8 @@ TEST_F(NetworkScan, FromWifiInformation)
         auto noWifi = std::make_shared<FakeWifiInfo>(
             WifiAddresses{QStringLiteral("100.64.0.5"), std::nullopt, QStringLiteral("255.255.255.0")}, 0ms);
         auto failing = std::make_shared<FakeWifiInfo>(WifiInfoError{QStringLiteral("no permission")}, 0ms);
-        auto empty = NetworkService::instance().scanWifiSubnet(noWifi, quickLimits());
-        auto broken = NetworkService::instance().scanWifiSubnet(failing, quickLimits());
+        auto empty = scanner.scanWifiSubnet(noWifi, quickLimits());
+        auto broken = scanner.scanWifiSubnet(failing, quickLimits());
         Outcome emptyOutcome;
         Outcome brokenOutcome;
         record(*empty, emptyOutcome);

@@ -1,4 +1,5 @@
 #include "cubit/scan_network_devices_cubit/scan_network_devices_cubit.h"
+#include "services/network.service.h"
 
 #include "platform/plugins/wifi_info/WifiInfo.h"
 #include "support/Environment.h"
@@ -123,8 +124,11 @@ protected:
     ScanNetworkDevicesCubit &makeCubit(std::shared_ptr<FakeWifiInfo> wifi,
                                        const app::NetworkScanLimits &limits = quickLimits())
     {
+        // Scans need no messenger.
         _cubit = std::make_unique<ScanNetworkDevicesCubit>(
-            platform::bloc::makeState<app::ScanNetworkDevicesOnboarding>(), std::move(wifi), analytics, limits);
+            ScanNetworkDevicesCubit::Services{std::make_shared<app::NetworkService>(nullptr), std::move(wifi),
+                                              analytics},
+            platform::bloc::makeState<app::ScanNetworkDevicesOnboarding>(), limits);
         _cubit->listen(_cubit.get(), [this](const StatePtr<ScanNetworkDevicesState> &state) {
             Published entry{kindOf(state), {}};
             for (const auto &device : state->devices)

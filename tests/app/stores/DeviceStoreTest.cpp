@@ -1,4 +1,5 @@
 #include "services/device.service.h"
+#include "services/network.service.h"
 #include "support/TestStores.h"
 #include "support/UdpCapture.h"
 #include "support/WaitForTask.h"
@@ -24,10 +25,10 @@ DevicePtr makeDevice(const QString &name, const QString &wake, const QString &pi
 }
 
 // id|name|wake|mac|port|ping|group of what the store read back.
-std::vector<std::string> read()
+std::vector<std::string> read(DeviceService &service)
 {
     std::vector<std::string> rows;
-    for (const DevicePtr &device : waitForTask(DeviceService::instance().devices())) {
+    for (const DevicePtr &device : waitForTask(service.devices())) {
         rows.push_back(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                            .arg(device->id() ? QString::number(*device->id()) : QStringLiteral("none"), device->name(),
                                 device->ipAddressText(), device->macAddress().id)
@@ -44,7 +45,7 @@ const QString allColumns = QStringLiteral("SELECT * FROM devices ORDER BY id");
 TEST(DeviceStoreTest, StoresTextVerbatimAndReadsInRowIdOrder)
 {
     TestStores stores;
-    auto &service = DeviceService::instance();
+    DeviceService &service = *stores.devices;
     waitForTask(service.addDevice(*makeDevice(QStringLiteral("Robert'); DROP TABLE devices;--"),
                                               QStringLiteral("mypc.local"), QStringLiteral("192.168.1.20"), 10)));
     waitForTask(
@@ -60,23 +61,24 @@ TEST(DeviceStoreTest, StoresTextVerbatimAndReadsInRowIdOrder)
                   "11|'say \"hi\"; ok'|'192.168.1.255'|'aa-bb-cc-dd-ee-ff'|7|'192.168.1.21'|4",
               }));
     // Row-id order, not the order of adding.
-    EXPECT_EQ(read(), (std::vector<std::string>{
-                          "5|First|fe80::1|AA:BB:CC:DD:EE:FF|9|fe80::1|none",
-                          "10|Robert'); DROP TABLE devices;--|mypc.local|AA:BB:CC:DD:EE:FF|9|192.168.1.20|none",
-                          "11|say \"hi\"; ok|192.168.1.255|aa-bb-cc-dd-ee-ff|7|192.168.1.21|4",
-                      }));
+    EXPECT_EQ(read(*stores.devices),
+              (std::vector<std::string>{
+                  "5|First|fe80::1|AA:BB:CC:DD:EE:FF|9|fe80::1|none",
+                  "10|Robert'); DROP TABLE devices;--|mypc.local|AA:BB:CC:DD:EE:FF|9|192.168.1.20|none",
+                  "11|say \"hi\"; ok|192.168.1.255|aa-bb-cc-dd-ee-ff|7|192.168.1.21|4",
+              }));
 }
 
 TEST(DeviceStoreTest, EmptyTableGivesEmptyList)
 {
     TestStores stores;
-    EXPECT_TRUE(waitForTask(DeviceService::instance().devices()).isEmpty());
+    EXPECT_TRUE(waitForTask(stores.devices->devices()).isEmpty());
 }
 
 TEST(DeviceStoreTest, AddingAStoredIdReplacesThatRow)
 {
     TestStores stores;
-    auto &service = DeviceService::instance();
+    DeviceService &service = *stores.devices;
     waitForTask(service.addDevice(
         *makeDevice(QStringLiteral("Old"), QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.1"), 3, 1)));
     waitForTask(service.addDevice(
@@ -93,7 +95,7 @@ TEST(DeviceStoreTest, AddingAStoredIdReplacesThatRow)
 TEST(DeviceStoreTest, UpdateAndDeleteTouchOnlyTheRowWithTheDevicesId)
 {
     TestStores stores;
-    auto &service = DeviceService::instance();
+    DeviceService &service = *stores.devices;
     for (qint64 id : {1, 2})
         waitForTask(service.addDevice(*makeDevice(QStringLiteral("PC %1").arg(id), QStringLiteral("10.0.0.%1").arg(id),
                                                   QStringLiteral("10.0.0.%1").arg(id), id)));
@@ -139,11 +141,11 @@ TEST(DeviceStoreTest, RowsThatAreNoDeviceAreSkippedAndKept)
                        "(7, 'No MAC', '10.0.0.7', NULL, 9, '10.0.0.7', NULL), "
                        "(8, 'Fine', 'server', 'AA:BB:CC:DD:EE:08', 9, '10.0.0.8', 2)"));
 
-    EXPECT_EQ(read(), (std::vector<std::string>{
-                          "1|Old|192.168.1.20|AA:BB:CC:DD:EE:01|9|192.168.1.20|none",
-                          "3|Later|10.0.0.3|AA:BB:CC:DD:EE:03|7|10.0.0.3|none",
-                          "8|Fine|server|AA:BB:CC:DD:EE:08|9|10.0.0.8|2",
-                      }));
+    EXPECT_EQ(read(*stores.devices), (std::vector<std::string>{
+                                         "1|Old|192.168.1.20|AA:BB:CC:DD:EE:01|9|192.168.1.20|none",
+                                         "3|Later|10.0.0.3|AA:BB:CC:DD:EE:03|7|10.0.0.3|none",
+                                         "8|Fine|server|AA:BB:CC:DD:EE:08|9|10.0.0.8|2",
+                                     }));
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM devices")).size(), 8u);
 }
 
@@ -155,7 +157,7 @@ TEST(DeviceStoreTest, RowWithAMacTheFormNowRefusesStillLoads)
     stores.db().execute(
         QStringLiteral("INSERT INTO devices VALUES (1, 'Old rules', '10.0.0.1', '0A:0B:0C:0D:0E:0F1', 9, '10.0.0.1', "
                        "NULL)"));
-    const auto devices = waitForTask(DeviceService::instance().devices());
+    const auto devices = waitForTask(stores.devices->devices());
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0]->macAddress().id, QStringLiteral("0A:0B:0C:0D:0E:0F1"));
     EXPECT_THROW((void)devices[0]->macAddress().bytes(), app::MacAddressError);
@@ -163,8 +165,8 @@ TEST(DeviceStoreTest, RowWithAMacTheFormNowRefusesStillLoads)
 
 TEST(DeviceStoreTest, OperationsFailWithoutADatabase)
 {
-    app::initialiseStores(nullptr);
-    EXPECT_THROW(waitForTask(DeviceService::instance().devices()), app::sqlite::Error);
+    DeviceService withoutDatabase(nullptr, nullptr);
+    EXPECT_THROW(waitForTask(withoutDatabase.devices()), app::sqlite::Error);
 }
 
 TEST(DeviceCommandTest, PayloadKeepsKeyOrderAndTheMacTextAsStored)
@@ -187,8 +189,9 @@ TEST(DeviceCommandTest, SendsTheDatagramToTheResolvedAddress)
     testsupport::UdpCapture capture;
     ASSERT_TRUE(capture.bind(QHostAddress(agent), 20388));
 
-    waitForTask(DeviceService::instance().sendDeviceCommand(
-        *makeDevice(QStringLiteral("PC"), agent, QStringLiteral("127.0.0.1"), 1), app::DeviceCommand::SHUTDOWN));
+    DeviceService service(nullptr, std::make_shared<app::NetworkService>(nullptr));
+    waitForTask(service.sendDeviceCommand(*makeDevice(QStringLiteral("PC"), agent, QStringLiteral("127.0.0.1"), 1),
+                                          app::DeviceCommand::SHUTDOWN));
     const auto &datagrams = capture.collect();
     ASSERT_EQ(datagrams.size(), 1);
     EXPECT_EQ(datagrams.first().data, QByteArray(R"({"MacAddress":"AA:BB:CC:DD:EE:FF","Command":0})"));
@@ -196,7 +199,8 @@ TEST(DeviceCommandTest, SendsTheDatagramToTheResolvedAddress)
 
 TEST(DeviceCommandTest, UnresolvableWakeAddressFailsTheCommand)
 {
-    EXPECT_THROW(waitForTask(DeviceService::instance().sendDeviceCommand(
+    DeviceService service(nullptr, std::make_shared<app::NetworkService>(nullptr));
+    EXPECT_THROW(waitForTask(service.sendDeviceCommand(
                      *makeDevice(QStringLiteral("PC"), QStringLiteral("nas"), QStringLiteral("127.0.0.1")),
                      app::DeviceCommand::LOCK)),
                  app::AddressResolutionError);

@@ -11,10 +11,10 @@ using app::GroupService;
 using testsupport::TestStores;
 using testsupport::waitForTask;
 
-std::vector<std::string> names()
+std::vector<std::string> names(GroupService &service)
 {
     std::vector<std::string> result;
-    for (const DeviceGroup &group : waitForTask(GroupService::instance().groups()))
+    for (const DeviceGroup &group : waitForTask(service.groups()))
         result.push_back(group.name.toStdString());
     return result;
 }
@@ -23,14 +23,14 @@ TEST(GroupStoreTest, FoldersComeInBinaryNameOrder)
 {
     TestStores stores;
     for (const char *name : {"garage", "Office", "Attic", "office"})
-        waitForTask(GroupService::instance().addGroup(DeviceGroup{std::nullopt, QString::fromLatin1(name)}));
-    EXPECT_EQ(names(), (std::vector<std::string>{"Attic", "Office", "garage", "office"}));
+        waitForTask(stores.groups->addGroup(DeviceGroup{std::nullopt, QString::fromLatin1(name)}));
+    EXPECT_EQ(names(*stores.groups), (std::vector<std::string>{"Attic", "Office", "garage", "office"}));
 }
 
 TEST(GroupStoreTest, NamesAreStoredVerbatimAndRenamedById)
 {
     TestStores stores;
-    auto &service = GroupService::instance();
+    GroupService &service = *stores.groups;
     const QString tricky = QStringLiteral("Bob's \"lab\"; DROP TABLE groups;--");
     waitForTask(service.addGroup(DeviceGroup{std::nullopt, tricky}));
     waitForTask(service.addGroup(DeviceGroup{std::nullopt, QStringLiteral("Other")}));
@@ -48,7 +48,7 @@ TEST(GroupStoreTest, NamesAreStoredVerbatimAndRenamedById)
 TEST(GroupStoreTest, DeletingAFolderUngroupsOnlyItsDevices)
 {
     TestStores stores;
-    auto &service = GroupService::instance();
+    GroupService &service = *stores.groups;
     waitForTask(service.addGroup(DeviceGroup{std::nullopt, QStringLiteral("Office")}));
     waitForTask(service.addGroup(DeviceGroup{std::nullopt, QStringLiteral("Attic")}));
     stores.db().execute(QStringLiteral("INSERT INTO devices (id, name, groupId) VALUES (1, 'a', 1), (2, 'b', 2), "
@@ -56,7 +56,7 @@ TEST(GroupStoreTest, DeletingAFolderUngroupsOnlyItsDevices)
 
     waitForTask(service.deleteGroup(DeviceGroup{1, QStringLiteral("Office")}));
 
-    EXPECT_EQ(names(), std::vector<std::string>{"Attic"});
+    EXPECT_EQ(names(*stores.groups), std::vector<std::string>{"Attic"});
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id, groupId FROM devices ORDER BY id")),
               (std::vector<std::string>{"1|NULL", "2|2", "3|NULL", "4|NULL"}));
 }
@@ -64,16 +64,15 @@ TEST(GroupStoreTest, DeletingAFolderUngroupsOnlyItsDevices)
 TEST(GroupStoreTest, DeletingAFolderIsAllOrNothing)
 {
     TestStores stores;
-    waitForTask(GroupService::instance().addGroup(DeviceGroup{std::nullopt, QStringLiteral("Office")}));
+    waitForTask(stores.groups->addGroup(DeviceGroup{std::nullopt, QStringLiteral("Office")}));
     stores.db().execute(QStringLiteral("INSERT INTO devices (id, name, groupId) VALUES (1, 'a', 1)"));
     // Makes the ungrouping fail after the folder row is already deleted.
     stores.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF groupId ON devices "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
-    EXPECT_THROW(waitForTask(GroupService::instance().deleteGroup(DeviceGroup{1, QStringLiteral("Office")})),
-                 app::sqlite::Error);
+    EXPECT_THROW(waitForTask(stores.groups->deleteGroup(DeviceGroup{1, QStringLiteral("Office")})), app::sqlite::Error);
 
-    EXPECT_EQ(names(), std::vector<std::string>{"Office"});
+    EXPECT_EQ(names(*stores.groups), std::vector<std::string>{"Office"});
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id, groupId FROM devices")), std::vector<std::string>{"1|1"});
 }
 
@@ -81,11 +80,11 @@ TEST(GroupStoreTest, AFolderRowThatCannotBeReadIsSkippedAndKept)
 {
     TestStores stores;
     for (const char *name : {"Office", "Attic"})
-        waitForTask(GroupService::instance().addGroup(DeviceGroup{std::nullopt, QString::fromLatin1(name)}));
+        waitForTask(stores.groups->addGroup(DeviceGroup{std::nullopt, QString::fromLatin1(name)}));
     // Written by something else: a name that is no text.
     stores.db().execute(QStringLiteral("INSERT INTO groups (name) VALUES (x'00ff')"));
 
-    EXPECT_EQ(names(), (std::vector<std::string>{"Attic", "Office"}));
+    EXPECT_EQ(names(*stores.groups), (std::vector<std::string>{"Attic", "Office"}));
     EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM groups ORDER BY id")),
               (std::vector<std::string>{"1", "2", "3"}));
 }

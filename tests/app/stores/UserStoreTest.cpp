@@ -19,25 +19,25 @@ const QString settings =
 struct FirstRead
 {
     const char *name;
-    std::function<void()> read;
+    std::function<void(UserService &)> read;
     std::vector<std::string> row;
 };
 
 TEST(UserStoreTest, FirstReadOfEachSettingCreatesTheRowWithItsDefault)
 {
     const std::vector<FirstRead> cases = {
-        {"wakeUpCalls", [] { EXPECT_EQ(waitForTask(UserService::instance().wakeUpCalls()), 0); }, {"NULL|0|NULL"}},
+        {"wakeUpCalls", [](UserService &users) { EXPECT_EQ(waitForTask(users.wakeUpCalls()), 0); }, {"NULL|0|NULL"}},
         {"privacyPolicyStatus",
-         [] { EXPECT_EQ(waitForTask(UserService::instance().privacyPolicyStatus()), PrivacyPolicyStatus::REQUIRED); },
+         [](UserService &users) { EXPECT_EQ(waitForTask(users.privacyPolicyStatus()), PrivacyPolicyStatus::REQUIRED); },
          {"NULL|NULL|0"}},
         {"isOnboardingComplete",
-         [] { EXPECT_FALSE(waitForTask(UserService::instance().isOnboardingComplete())); },
+         [](UserService &users) { EXPECT_FALSE(waitForTask(users.isOnboardingComplete())); },
          {"0|NULL|NULL"}},
     };
     for (const FirstRead &first : cases) {
         SCOPED_TRACE(first.name);
         TestStores stores;
-        first.read();
+        first.read(*stores.users);
         EXPECT_EQ(stores.dump(settings), first.row);
     }
 }
@@ -45,7 +45,7 @@ TEST(UserStoreTest, FirstReadOfEachSettingCreatesTheRowWithItsDefault)
 TEST(UserStoreTest, LaterReadsUseTheExistingRowAndItsNulls)
 {
     TestStores stores;
-    auto &service = UserService::instance();
+    UserService &service = *stores.users;
     EXPECT_EQ(waitForTask(service.wakeUpCalls()), 0);
     EXPECT_FALSE(waitForTask(service.isOnboardingComplete()));
     EXPECT_EQ(waitForTask(service.privacyPolicyStatus()), PrivacyPolicyStatus::REQUIRED);
@@ -55,7 +55,7 @@ TEST(UserStoreTest, LaterReadsUseTheExistingRowAndItsNulls)
 TEST(UserStoreTest, WritesChangeEveryRowOrInsertOne)
 {
     TestStores stores;
-    auto &service = UserService::instance();
+    UserService &service = *stores.users;
     waitForTask(service.setPrivacyPolicyStatus(PrivacyPolicyStatus::DECLINED));
     EXPECT_EQ(stores.dump(settings), std::vector<std::string>{"NULL|NULL|2"});
 
@@ -78,8 +78,8 @@ TEST(UserStoreTest, OnlyOneMeansOnboardedAndUnknownConsentFails)
 {
     TestStores stores;
     stores.db().execute(QStringLiteral("INSERT INTO userData (onboardingComplete, privacyPolicyStatus) VALUES (2, 3)"));
-    EXPECT_FALSE(waitForTask(UserService::instance().isOnboardingComplete()));
-    EXPECT_THROW(waitForTask(UserService::instance().privacyPolicyStatus()), app::StoreError);
+    EXPECT_FALSE(waitForTask(stores.users->isOnboardingComplete()));
+    EXPECT_THROW(waitForTask(stores.users->privacyPolicyStatus()), app::StoreError);
 }
 
 } // namespace

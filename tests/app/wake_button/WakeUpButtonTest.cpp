@@ -7,11 +7,13 @@
 #include "platform/engine/BinaryMessenger.h"
 #include "platform/engine/MethodChannel.h"
 #include "services/wake-on-lan.service.h"
+#include "services/watch.service.h"
 #include "support/AnimationDriver.h"
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
 #include "support/FakeStoreReview.h"
 #include "support/LookTest.h"
+#include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
 #include "widgets/material-icons.h"
@@ -138,12 +140,18 @@ protected:
         : cubits(brightness)
     {
         cubits.provider.provideValue(alerts);
+        // Made on first lookup, so a fixture's SetUp may still replace `wakeOnLan` and `initialDevices`.
         cubits.provider.provide<app::DeviceCommandsCubit>([this](app::CubitProvider &p) {
-            return std::make_unique<app::DeviceCommandsCubit>(app::lookupAppLocalizations(QLocale(QLocale::English)),
-                                                              p.get<app::AlertCubit>(), review);
+            return std::make_unique<app::DeviceCommandsCubit>(
+                app::lookupAppLocalizations(QLocale(QLocale::English)), p.get<app::AlertCubit>(),
+                app::DeviceCommandsCubit::Services{stores.devices, stores.users, wakeOnLan, review});
         });
-        cubits.provider.provide<app::DeviceCubit>(
-            [this](app::CubitProvider &) { return std::make_unique<app::DeviceCubit>(initialDevices); });
+        cubits.provider.provide<app::DeviceCubit>([this](app::CubitProvider &) {
+            return std::make_unique<app::DeviceCubit>(
+                initialDevices,
+                app::DeviceCubit::Services{stores.devices, std::make_shared<app::WatchService>(nullptr),
+                                           std::make_shared<testsupport::RecordingWidgetReload>(), cubits.haptics});
+        });
         alerts.listen(&alerts, [this](const platform::bloc::StatePtr<app::AlertState> &state) {
             if (state->message)
                 shownAlerts.push_back({state.is<app::ErrorAlertState>(), *state->message, state->onClose});
@@ -164,8 +172,11 @@ protected:
 
     // First in, last out: it holds the clock of every animation the button starts.
     testsupport::AnimationDriver animations;
+    testsupport::TestStores stores;
     testsupport::TestCubits cubits;
     app::AlertCubit alerts;
+    // No host on the other end unless a fixture joins one.
+    std::shared_ptr<app::WakeOnLanService> wakeOnLan = std::make_shared<app::WakeOnLanService>(nullptr);
     std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
     app::DeviceState initialDevices;
     std::vector<Alert> shownAlerts;
@@ -511,7 +522,7 @@ protected:
         auto [host, appEnd] = platform::engine::BinaryMessenger::createPair();
         _host = std::move(host);
         _app = std::move(appEnd);
-        app::WakeOnLanService::instance().setMessenger(_app.get());
+        wakeOnLan = std::make_shared<app::WakeOnLanService>(_app.get());
         platform::engine::MethodChannel(_host.get(), QStringLiteral("pelzu/wakeOnLan"))
             .setMethodCallHandler(
                 [this](const platform::engine::MethodCall &call, const platform::engine::MethodResult &result) {
@@ -530,10 +541,8 @@ protected:
     {
         pinger->failAllNow();
         testsupport::runFor(20ms);
-        app::WakeOnLanService::instance().setMessenger(nullptr);
     }
 
-    testsupport::TestStores stores;
     std::shared_ptr<testsupport::FakeDevicePinger> pinger = std::make_shared<testsupport::FakeDevicePinger>();
     app::DevicePtr pc;
     std::vector<std::string> wakes;
