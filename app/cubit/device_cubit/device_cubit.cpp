@@ -48,9 +48,11 @@ DeviceCubit::DeviceCubit(DeviceState initialState, Services services, std::chron
 QCoro::Task<> DeviceCubit::loadDevices()
 {
     const QPointer<DeviceCubit> self(this);
+    const quint64 generation = ++_loadsStarted;
     QList<DevicePtr> devices = co_await _services.devices->devices();
-    if (!self)
+    if (!self || generation < _newestLoadPublished)
         co_return;
+    _newestLoadPublished = generation;
     for (const DevicePtr &device : devices)
         device->updateAwakeStatus();
 

@@ -48,7 +48,9 @@ public:
     // Reloads the list (new Device objects), starts a check of each new device
     // and publishes it. The selection follows the selected device's id; without
     // a selection, or when that id is gone, the first device is selected.
-    // Overlapping reloads each publish when they complete.
+    // Overlapping reloads publish in the order they were started: one that
+    // completes after a later one has published is dropped, so an older read of
+    // the store never replaces a newer one.
     QCoro::Task<> loadDevices();
 
     // The store operation, then the change sequence. The device's values are
@@ -84,6 +86,9 @@ private:
     void checkAwakeStatusOfAll();
 
     Services _services;
+    // Reloads started, and the newest of them that has published.
+    quint64 _loadsStarted = 0;
+    quint64 _newestLoadPublished = 0;
     std::chrono::milliseconds _awakeStatusInterval;
     QTimer *_awakeStatusTimer;
 };

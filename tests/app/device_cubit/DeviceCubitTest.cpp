@@ -1,5 +1,8 @@
 #include "DeviceCubitTestSupport.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,6 +35,13 @@ int activeTimers(const QObject &object)
     for (const QTimer *timer : object.findChildren<QTimer *>())
         active += timer->isActive() ? 1 : 0;
     return active;
+}
+
+// The connection of `stores`, handed out once `gate` has finished.
+QCoro::Task<std::shared_ptr<app::sqlite::Database>> afterGate(QFuture<void> gate, app::DatabaseProvider stores)
+{
+    co_await gate;
+    co_return co_await stores();
 }
 
 class DeviceCubitTest : public ::testing::Test
@@ -229,6 +239,60 @@ TEST_F(DeviceCubitTest, ALatePingOfAReplacedDeviceIsHarmless)
     env.pinger->answer(1.0);
     env.pinger->answer(2.0);
     EXPECT_TRUE(testsupport::runUntil([&] { return env.pinger->waiting() == 0; }));
+}
+
+// Two reloads whose reads of the store end in either order: the list read by
+// the later reload is the one that stays.
+TEST_F(DeviceCubitTest, AReloadThatEndsAfterALaterOneIsDropped)
+{
+    struct Case
+    {
+        const char *name;
+        bool olderEndsFirst;
+        std::vector<std::vector<qint64>> published;
+    };
+    const std::vector<Case> cases = {
+        {"in order", true, {{1}, {1, 2}}},
+        {"out of order", false, {{1, 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceCubitEnvironment env;
+        env.seed(1);
+        // The newer file: what a later read would find after a device was added.
+        testsupport::TestStores later;
+        later.db().execute(QStringLiteral("INSERT INTO devices VALUES (1, 'PC 1', '10.0.0.1', 'AA:BB:CC:DD:EE:FF', 9, "
+                                          "'10.0.0.1', NULL), (2, 'PC 2', '10.0.0.2', 'AA:BB:CC:DD:EE:FF', 9, "
+                                          "'10.0.0.2', NULL)"));
+        // The first read gets the old file, the second the newer one, each once the test opens its gate.
+        QPromise<void> olderGate;
+        QPromise<void> newerGate;
+        olderGate.start();
+        newerGate.start();
+        int reads = 0;
+        auto gated = std::make_shared<app::DeviceService>(
+            [&, older = env.stores.provider(), newer = later.provider()] {
+                return ++reads == 1 ? afterGate(olderGate.future(), older) : afterGate(newerGate.future(), newer);
+            },
+            nullptr);
+        DeviceCubit cubit(env.initialState(), env.services(gated));
+        std::vector<std::vector<qint64>> published;
+        auto recording = cubit.listen([&](const DeviceState &state) { published.push_back(idsOf(state)); });
+
+        QCoro::Task<> olderLoad = cubit.loadDevices();
+        QCoro::Task<> newerLoad = cubit.loadDevices();
+        ASSERT_EQ(reads, 2);
+        QPromise<void> &first = c.olderEndsFirst ? olderGate : newerGate;
+        QPromise<void> &second = c.olderEndsFirst ? newerGate : olderGate;
+        first.finish();
+        ASSERT_TRUE(testsupport::runUntil([&] { return published.size() == 1; }));
+        second.finish();
+        waitForTask(std::move(olderLoad));
+        waitForTask(std::move(newerLoad));
+
+        EXPECT_EQ(published, c.published);
+        EXPECT_EQ(idsOf(cubit.state()), (std::vector<qint64>{1, 2}));
+    }
 }
 
 } // namespace
