@@ -15,7 +15,8 @@ public:
     virtual ~DevicePinger() = default;
 
     // Completes with the round-trip time in milliseconds, or with none when the
-    // answer carries no number; throws when the ping fails.
+    // answer carries no number; throws a std::runtime_error (NetworkService:
+    // ChannelError) when the ping fails.
     virtual QCoro::Task<std::optional<double>> ping(QHostAddress address, int timeoutInMs) = 0;
 };
 

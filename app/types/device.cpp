@@ -4,8 +4,13 @@
 #include "helpers/ip-address.helper.h"
 #include "types/domain-regex.h"
 
+#include <QLoggingCategory>
+
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcAwakeStatus, "pelzu.device.awake")
 
 namespace app {
 
@@ -96,8 +101,9 @@ QCoro::Task<> Device::runAwakeStatusCheck(std::shared_ptr<AwakeState> state, std
             const std::optional<double> roundTrip = co_await pinger->ping(address, awakeStatusTimeoutInMs);
             if (const auto latency = latencyOf(roundTrip))
                 result = DeviceAwakeStatus{DeviceAwakeStatusEnum::AWAKE, latency};
-        } catch (...) {
-            // A failed or timed-out ping only means the device is not awake.
+        } catch (const std::runtime_error &error) {
+            // A failed or timed-out ping (ChannelError from the host) only means the device is not awake.
+            qCDebug(lcAwakeStatus) << "ping of" << address.toString() << "failed:" << error.what();
         }
     }
     state->pingPending = false;

@@ -14,14 +14,15 @@ namespace app {
 
 namespace {
 
-// Every operation is awaited; the first failure is rethrown once all have ended.
+// Every operation is awaited; the first failure (a store's sqlite::Error or
+// StoreError) is rethrown once all have ended.
 QCoro::Task<> allOf(std::vector<QCoro::Task<>> operations)
 {
     std::exception_ptr failure;
     for (QCoro::Task<> &operation : operations) {
         try {
             co_await std::move(operation);
-        } catch (...) {
+        } catch (const std::runtime_error &) {
             if (!failure)
                 failure = std::current_exception();
         }
