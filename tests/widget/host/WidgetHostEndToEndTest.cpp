@@ -1,4 +1,4 @@
-#include "helpers/store-database.helper.h"
+#include "helpers/database.helper.h"
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
 #include "platform/widgetkit/host/ConfigurationDialog.h"
@@ -82,18 +82,17 @@ protected:
     {
         ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("pelzu")));
         env.set("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        app::initialiseStores();
+        // App's device store over the shared file in the test's container.
+        devices = std::make_shared<app::DeviceService>(&app::database, nullptr);
         ASSERT_TRUE(device.bind(deskAddress));
         ASSERT_TRUE(agent.bind(deskAddress, agentPort));
-        testsupport::waitForTask(app::DeviceService::instance().addDevice(app::Device(
+        testsupport::waitForTask(devices->addDevice(app::Device(
             QStringLiteral("Desk"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
             device.port(), QHostAddress(QStringLiteral("127.0.0.1")))));
-        const auto devices = testsupport::waitForTask(app::DeviceService::instance().devices());
-        ASSERT_EQ(devices.size(), 1);
-        deskId = *devices[0]->id();
+        const auto stored = testsupport::waitForTask(devices->devices());
+        ASSERT_EQ(stored.size(), 1);
+        deskId = *stored[0]->id();
     }
-
-    void TearDown() override { app::initialiseStores(nullptr); }
 
     WidgetExtension::Options options() const
     {
@@ -117,6 +116,7 @@ protected:
     }
 
     widgettest::WidgetStore store;
+    std::shared_ptr<app::DeviceService> devices;
     QTemporaryDir runtime;
     testsupport::ScopedEnvironment env;
     testsupport::UdpCapture device;
@@ -164,7 +164,7 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     EXPECT_TRUE(smallView->entry()->device->isAwake);
 
     // App renames the device and asks for a reload over the socket.
-    testsupport::waitForTask(app::DeviceService::instance().updateDevice(app::Device(
+    testsupport::waitForTask(devices->updateDevice(app::Device(
         QStringLiteral("Desk renamed"), deskAddress.toString(), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:02")),
         device.port(), QHostAddress(QStringLiteral("127.0.0.1")), deskId)));
     ASSERT_FALSE(platform::widgetkit::WidgetReloadClient(socketFolder()).reloadAllTimelines());
