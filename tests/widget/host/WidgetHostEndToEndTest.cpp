@@ -12,10 +12,10 @@
 #include "widget/views/PelzuWidgetEntryView.h"
 
 #include "../core/WidgetStore.h"
-#include "support/LookTest.h"
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeAppearance.h"
+#include "support/LookTest.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestNetwork.h"
 #include "support/UdpCapture.h"
@@ -237,12 +237,12 @@ TEST_F(WidgetHostEndToEnd, ASleepingDeviceDoesNotHoldUpTheOtherWidgets)
     const auto network = testsupport::TestNetwork::create(175, false, &error);
     ASSERT_TRUE(network) << error.toStdString();
     const QString silent = network->address(40).toString();
-    testsupport::waitForTask(app::DeviceService::instance().addDevice(
-        app::Device(QStringLiteral("Sleeper"), silent, app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:40")), 9,
-                    QHostAddress(silent))));
-    const auto devices = testsupport::waitForTask(app::DeviceService::instance().devices());
-    ASSERT_EQ(devices.size(), 2);
-    const qint64 sleeperId = *devices[1]->id();
+    testsupport::waitForTask(
+        devices->addDevice(app::Device(QStringLiteral("Sleeper"), silent,
+                                       app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:40")), 9, QHostAddress(silent))));
+    const auto stored = testsupport::waitForTask(devices->devices());
+    ASSERT_EQ(stored.size(), 2);
+    const qint64 sleeperId = *stored[1]->id();
 
     WidgetExtension extension(options());
     ASSERT_FALSE(extension.start());
