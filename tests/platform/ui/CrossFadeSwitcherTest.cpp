@@ -1,8 +1,10 @@
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "UiTestSupport.h"
+#include "support/AnimationDriver.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,9 @@ void dropDeleted()
 class CrossFadeSwitcherTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     CrossFadeSwitcherTest()
     {
         window.resize(300, 400);
@@ -42,12 +47,7 @@ protected:
         window.show();
     }
 
-    void at(int ms)
-    {
-        for (auto *animation : switcher->findChildren<QVariantAnimation *>())
-            if (animation->state() == QAbstractAnimation::Running)
-                animation->setCurrentTime(ms);
-    }
+    void at(int ms) { animations.advanceBy(std::chrono::milliseconds(ms)); }
 
     QWidget window;
     CrossFadeSwitcher *switcher;
@@ -79,7 +79,7 @@ TEST_F(CrossFadeSwitcherTest, ANewKindFadesLinearlyOverThreeHundredMilliseconds)
     EXPECT_TRUE(uitest::near(image.pixelColor(150, 200), QColor(64, 0, 128), 3))
         << image.pixelColor(150, 200).name().toStdString();
 
-    uitest::finishAnimations(*switcher);
+    animations.finishAll();
     dropDeleted();
     EXPECT_TRUE(list.isNull()) << "the old page is deleted once faded";
     EXPECT_EQ(switcher->pages(), std::vector<QWidget *>{form});
@@ -101,7 +101,7 @@ TEST_F(CrossFadeSwitcherTest, TheSameKindSwitchesAtOnceAndMidFadeCarriesOn)
     EXPECT_TRUE(first.isNull());
     EXPECT_DOUBLE_EQ(switcher->opacityOf(second), opacity);
     EXPECT_EQ(switcher->pages().size(), 2u);
-    uitest::finishAnimations(*switcher);
+    animations.finishAll();
     dropDeleted();
     EXPECT_EQ(switcher->pages(), std::vector<QWidget *>{second});
 
@@ -109,7 +109,7 @@ TEST_F(CrossFadeSwitcherTest, TheSameKindSwitchesAtOnceAndMidFadeCarriesOn)
     switcher->setPage(third, QStringLiteral("contents"));
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(switcher->opacityOf(third), 1.0);
-    EXPECT_EQ(uitest::runningAnimations(*switcher), 0);
+    EXPECT_FALSE(animations.anyRunning());
 }
 
 TEST_F(CrossFadeSwitcherTest, PagesThatCannotGrowAreCentredOrAligned)

@@ -1,9 +1,11 @@
 #include "platform/ui/PageView.h"
 #include "UiTestSupport.h"
 #include "platform/ui/PageController.h"
+#include "support/AnimationDriver.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@ namespace {
 class PageViewTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     PageViewTest()
     {
         window.resize(300, 400);
@@ -64,7 +69,7 @@ TEST_P(PageViewSwipeTest, SnapsToWholePages)
     const PageCase &c = GetParam();
     controller->jumpToPage(c.startPage);
     swipe(c.dx, c.steps, c.stepMs);
-    uitest::finishAnimations(*view);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), c.endPage) << c.name;
     EXPECT_EQ(controller->page(), c.endPage) << c.name;
 }
@@ -103,7 +108,7 @@ TEST_F(PageViewTest, PagesFollowTheDragAndReportEachNewPageOnce)
     EXPECT_EQ(changed.count(), 0);
     QTest::mouseMove(view, QPoint(-40, 100), 100);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(-40, 100), 100);
-    uitest::finishAnimations(*view);
+    animations.finishAll();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
 
@@ -112,7 +117,7 @@ TEST_F(PageViewTest, PagesFollowTheDragAndReportEachNewPageOnce)
     controller->animateToPage(4, 500ms, QEasingCurve(QEasingCurve::InOutQuad));
     EXPECT_EQ(controller->animation()->duration(), 500);
     for (int ms = 50; ms <= 500; ms += 50)
-        controller->animation()->setCurrentTime(ms);
+        animations.advanceBy(50ms);
     std::vector<int> pages;
     for (const auto &args : changed)
         pages.push_back(args.at(0).toInt());
@@ -127,7 +132,7 @@ TEST_F(PageViewTest, ADragFromAButtonDoesNotClickIt)
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
     uitest::drag(buttons[0], view, QPoint(150, 320), QPoint(0, 320), 10, 10);
-    uitest::finishAnimations(*view);
+    animations.finishAll();
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(controller->page(), 1);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/SwipeController.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipeRow.h"
+#include "support/AnimationDriver.h"
 #include "support/EventLoop.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ void scroll(QAbstractScrollArea &area, Qt::ScrollPhase phase, int dy)
 class FadingScrollTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     FadingScrollTest()
     {
         window.resize(200, 200);
@@ -122,7 +126,7 @@ TEST_F(FadingScrollTest, TouchpadPullPastTheTopBouncesBack)
     scroll(*area, Qt::ScrollEnd, 0);
     ASSERT_EQ(released.count(), 1);
     EXPECT_DOUBLE_EQ(released.at(0).at(0).toDouble(), pulled);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(overscroll->overscroll(), 0.0);
     EXPECT_EQ(area->viewport()->geometry(), home);
 }
@@ -148,7 +152,7 @@ TEST_F(FadingScrollTest, TopSwitchedOffStopsExactlyAtTheTopButTheBottomBounces)
     scroll(*area, Qt::ScrollUpdate, -40);
     EXPECT_LT(area->overscroll()->overscroll(), 0.0);
     scroll(*area, Qt::ScrollEnd, 0);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
 }
 
@@ -158,7 +162,7 @@ TEST_F(FadingScrollTest, ShortContentStillBouncesAndAWheelWithoutPhasesSpringsBa
     scroll(*area, Qt::NoScrollPhase, -30);
     EXPECT_LT(area->overscroll()->overscroll(), 0.0);
     EXPECT_TRUE(testsupport::runUntil([&] { return !area->overscroll()->isPulling(); }, 2s));
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
 }
 
@@ -185,7 +189,7 @@ TEST_F(FadingScrollTest, AFingerScrollsAndPullsPastTheEndsButAMouseDragDoesNot)
     EXPECT_EQ(bar->value(), 0);
     QTest::touchEvent(&window, uitest::touchscreen()).release(0, QPoint(100, 160), &window);
     EXPECT_EQ(released.count(), 1);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
 }
 
@@ -213,14 +217,14 @@ TEST_F(FadingScrollTest, SwipeRowsInsideTakeSidewaysFingersAndTheListTakesTheRes
     QCoreApplication::processEvents();
 
     uitest::touchDrag(&window, QPoint(150, 30), QPoint(50, 32), 5);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     ASSERT_NE(group.find(QStringLiteral("0")), nullptr);
     EXPECT_NEAR(group.find(QStringLiteral("0"))->offset(), -0.3, 1e-9);
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 
     uitest::touchDrag(&window, QPoint(100, 150), QPoint(102, 60), 5);
     EXPECT_EQ(area->verticalScrollBar()->value(), 90);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(group.find(QStringLiteral("0")), nullptr) << "the open row closed as the list scrolled";
 }
 
@@ -255,7 +259,7 @@ TEST_F(PullToRefreshTest, APullPastTheTriggerRefreshesOnce)
     scroll(*area, Qt::ScrollEnd, 0);
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Refreshing);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(refresh->discTop(), 40) << "resting at the displacement";
     EXPECT_EQ(area->overscroll()->overscroll(), 0.0) << "the content springs back meanwhile";
 
@@ -271,11 +275,11 @@ TEST_F(PullToRefreshTest, APullPastTheTriggerRefreshesOnce)
     // Done at once: the disc shrinks away and nothing else is asked.
     refresh->finishRefresh();
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Dismissing);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
     EXPECT_FALSE(refresh->indicator()->isVisible());
     EXPECT_EQ(requested.count(), 1);
-    EXPECT_EQ(uitest::runningAnimations(*area), 0);
+    EXPECT_FALSE(animations.anyRunning());
 }
 
 TEST_F(PullToRefreshTest, AFingerPullsToRefresh)
@@ -286,7 +290,7 @@ TEST_F(PullToRefreshTest, AFingerPullsToRefresh)
     EXPECT_EQ(requested.count(), 1);
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Refreshing);
     refresh->finishRefresh();
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
 }
 
@@ -297,7 +301,7 @@ TEST_F(PullToRefreshTest, AShortPullDoesNotRefresh)
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Pulling);
     EXPECT_GT(refresh->pullProgress(), 0.3);
     scroll(*area, Qt::ScrollEnd, 0);
-    uitest::finishAnimations(*area);
+    animations.finishAll();
     EXPECT_EQ(requested.count(), 0);
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
     EXPECT_FALSE(refresh->indicator()->isVisible());

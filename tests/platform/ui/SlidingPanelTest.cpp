@@ -1,6 +1,7 @@
 #include "platform/ui/SlidingPanel.h"
 #include "UiTestSupport.h"
 #include "platform/ui/SlidingPanelController.h"
+#include "support/AnimationDriver.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +37,9 @@ const QColor contentColor(0xFF, 0x00, 0x00);
 class SlidingPanelTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     SlidingPanelTest()
     {
         window.resize(400, 800);
@@ -103,11 +107,11 @@ TEST_F(SlidingPanelTest, ControllerOpensAndClosesWithOneCallbackEach)
     controller->open();
     EXPECT_TRUE(controller->isAnimating());
     EXPECT_EQ(opened.count(), 0);
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 1.0);
     EXPECT_EQ(opened.count(), 1);
     controller->open(); // already there: no second arrival
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(opened.count(), 1);
 
     // Fully open: the sheet at its open height, the body moved up by a tenth
@@ -118,7 +122,7 @@ TEST_F(SlidingPanelTest, ControllerOpensAndClosesWithOneCallbackEach)
     EXPECT_DOUBLE_EQ(panel->backdropOpacity(), 0.5);
 
     controller->close();
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 0.0);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(opened.count(), 1);
@@ -141,10 +145,10 @@ TEST_F(SlidingPanelTest, OpenAndCloseRequestsOfAnotherControllerDriveThePanel)
     PanelRequests requests;
     controller->takeRequestsFrom(&requests);
     requests.open();
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_TRUE(controller->isOpen());
     requests.close();
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_TRUE(controller->isClosed());
 }
 
@@ -168,7 +172,7 @@ TEST_P(SlidingPanelDragTest, SettlesFullyOpenOrClosed)
     QSignalSpy closed(controller, &SlidingPanelController::closed);
     uitest::drag(header, &window, headerPoint(), headerPoint() + QPoint(0, c.distanceDown), c.steps, c.stepMs);
     EXPECT_FALSE(controller->isDragging());
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), c.endsOpen ? 1.0 : 0.0) << c.name;
     EXPECT_EQ(closed.count(), c.endsOpen ? 0 : 1) << c.name;
 }
@@ -200,7 +204,7 @@ TEST_F(SlidingPanelTest, QuickFlickUpOpensAPanelDraggedNearlyShut)
     for (int i = 1; i <= 3; ++i)
         QTest::mouseMove(header, header->mapFromGlobal(window.mapToGlobal(at - QPoint(0, 20 * i))), 10);
     QTest::mouseRelease(header, Qt::LeftButton, {}, header->mapFromGlobal(window.mapToGlobal(at - QPoint(0, 60))), 10);
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 1.0);
 }
 
@@ -208,7 +212,7 @@ TEST_F(SlidingPanelTest, ATouchDragClosesIt)
 {
     openNow();
     uitest::touchDrag(&window, headerPoint(), headerPoint() + QPoint(0, 400), 8);
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 0.0);
 }
 
@@ -224,7 +228,7 @@ TEST_F(SlidingPanelTest, HorizontalMovesAndPressesOnContentDoNotDrag)
     QTest::mouseClick(contentButton, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(controller->position(), 1.0);
-    EXPECT_EQ(uitest::runningAnimations(*controller), 0);
+    EXPECT_FALSE(animations.anyRunning());
 }
 
 TEST_F(SlidingPanelTest, TapOnTheBackdropClosesAndADragOnItDoesNot)
@@ -236,12 +240,12 @@ TEST_F(SlidingPanelTest, TapOnTheBackdropClosesAndADragOnItDoesNot)
     EXPECT_FALSE(backdrop->isAncestorOf(header));
 
     uitest::drag(backdrop, QPoint(200, 50), QPoint(200, 90), 4, 30);
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 1.0);
 
     QSignalSpy closed(controller, &SlidingPanelController::closed);
     QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(200, 50));
-    uitest::finishAnimations(*controller);
+    animations.finishAll();
     EXPECT_EQ(controller->position(), 0.0);
     EXPECT_EQ(closed.count(), 1);
     // Closed again, the body takes its input back.
@@ -274,6 +278,8 @@ TEST_F(SlidingPanelTest, OpenLook)
     openNow();
 
     const QImage image = uitest::shot(window, QStringLiteral("sliding-panel-open"));
+    EXPECT_TRUE(
+        testsupport::matchesReference(image, QStringLiteral("platform/ui"), QStringLiteral("sliding-panel-open")));
     const int left = 212, top = 100;
     // Backdrop: black at half over the white body.
     EXPECT_TRUE(uitest::near(image.pixelColor(100, 400), QColor(128, 128, 128), 2))
@@ -304,13 +310,13 @@ TEST_F(SlidingPanelTest, SheetColourAnimatesOrJumps)
     panel->content()->hide();
     panel->setSheetColor(QColor(Qt::black), Motion::Animate);
     EXPECT_EQ(panel->sheetColor(), sheetColor);
-    uitest::finishAnimations(*panel);
+    animations.finishAll();
     EXPECT_EQ(panel->sheetColor(), QColor(Qt::black));
     const QImage image = uitest::shot(window, QStringLiteral("sliding-panel-sheet-colour"));
     EXPECT_EQ(image.pixelColor(200, 400), QColor(Qt::black));
     panel->setSheetColor(sheetColor, Motion::Jump);
     EXPECT_EQ(panel->sheetColor(), sheetColor);
-    EXPECT_EQ(uitest::runningAnimations(*panel), 0);
+    EXPECT_FALSE(animations.anyRunning());
 }
 
 } // namespace

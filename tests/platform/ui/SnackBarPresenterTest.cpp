@@ -1,7 +1,9 @@
 #include "platform/ui/SnackBarPresenter.h"
 #include "UiTestSupport.h"
+#include "support/AnimationDriver.h"
 
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,9 @@ const QColor grey(0xFF242424);
 class SnackBarPresenterTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     SnackBarPresenterTest()
         : presenter(&host)
     {
@@ -41,11 +46,12 @@ protected:
         return durations;
     }
 
+    // Lets the running animation (slide or stay) reach its end.
     void step()
     {
         for (auto *animation : host.findChildren<QVariantAnimation *>())
             if (animation->state() == QAbstractAnimation::Running) {
-                animation->setCurrentTime(animation->duration());
+                animations.advanceBy(std::chrono::milliseconds(animation->duration() - animation->currentTime()));
                 return;
             }
     }
@@ -85,7 +91,7 @@ TEST_F(SnackBarPresenterTest, ShowsOneAtATimeInOrderEachForItsDuration)
     EXPECT_EQ(closed.at(0).at(0).value<SnackBarClosedReason>(), SnackBarClosedReason::Timeout);
     EXPECT_EQ(presenter.currentText(), QStringLiteral("Updated device awake status"));
 
-    uitest::finishAnimations(host);
+    animations.finishAll();
     EXPECT_EQ(closedTexts.size(), 2u);
     EXPECT_FALSE(presenter.isShowing());
     EXPECT_FALSE(presenter.view()->isVisible());
@@ -98,7 +104,7 @@ TEST_F(SnackBarPresenterTest, HiddenOrSwipedAwayBarsReportOnce)
     step();
     presenter.hideCurrent();
     presenter.hideCurrent();
-    uitest::finishAnimations(host);
+    animations.finishAll();
     EXPECT_EQ(closedTexts, std::vector<QString>{QStringLiteral("one")});
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed.at(0).at(0).value<SnackBarClosedReason>(), SnackBarClosedReason::Hide);
@@ -107,7 +113,7 @@ TEST_F(SnackBarPresenterTest, HiddenOrSwipedAwayBarsReportOnce)
     step();
     QWidget *view = presenter.view();
     uitest::drag(view, &host, QPoint(100, view->y() + 10), QPoint(100, view->y() + 50), 4, 100);
-    uitest::finishAnimations(host);
+    animations.finishAll();
     ASSERT_EQ(closed.count(), 2);
     EXPECT_EQ(closed.at(1).at(0).value<SnackBarClosedReason>(), SnackBarClosedReason::Swipe);
     EXPECT_EQ(closedTexts.back(), QStringLiteral("two"));
@@ -123,7 +129,7 @@ TEST_F(SnackBarPresenterTest, ACloseCallbackMayShowTheNextBar)
     step();
     step();
     EXPECT_EQ(presenter.currentText(), QStringLiteral("second"));
-    uitest::finishAnimations(host);
+    animations.finishAll();
     EXPECT_EQ(closedTexts, std::vector<QString>{QStringLiteral("second")});
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/SwipeController.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipePanePainter.h"
+#include "support/AnimationDriver.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,9 @@ public:
 class SwipeRowTest : public ::testing::Test
 {
 protected:
+    // First, so every animation the fixture starts runs on test time.
+    testsupport::AnimationDriver animations;
+
     SwipeRowTest()
     {
         window.resize(400, 300);
@@ -142,7 +147,7 @@ TEST_P(SwipeSettleTest, SettlesOpenOrClosed)
 {
     const SwipeCase &c = GetParam();
     swipe(QStringLiteral("2"), c.dx, c.steps, c.stepMs);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(QStringLiteral("2")), c.endsAt, 1e-9) << c.name;
     EXPECT_TRUE(removed.empty());
     if (c.endsAt == 0) {
@@ -197,11 +202,7 @@ TEST_F(SwipeRowTest, DismissPastThreeQuartersRemovesTheRowOnce)
     EXPECT_EQ(runningDurations(group), std::vector<int>{300});
 
     // Slid out: the collapse follows, 300 ms.
-    for (auto *animation : group.findChildren<QVariantAnimation *>())
-        if (animation->state() == QAbstractAnimation::Running) {
-            animation->setCurrentTime(300);
-            break;
-        }
+    animations.advanceBy(300ms);
     EXPECT_EQ(row->phase(), SwipeController::Phase::Collapsing);
     EXPECT_EQ(offset(key), -1.0);
     EXPECT_EQ(runningDurations(group), std::vector<int>{300});
@@ -211,7 +212,7 @@ TEST_F(SwipeRowTest, DismissPastThreeQuartersRemovesTheRowOnce)
     swipe(key, 200, 10, 100);
     QTest::mouseClick(cards[key]->button, Qt::LeftButton);
 
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(row->phase(), SwipeController::Phase::Dismissed);
     EXPECT_EQ(removed[key], 1);
     EXPECT_EQ(dismissed.count(), 1);
@@ -223,7 +224,7 @@ TEST_F(SwipeRowTest, DismissPastThreeQuartersRemovesTheRowOnce)
     // Nothing more happens, whatever comes later.
     swipe(key, -320, 32, 100);
     group.closeAll();
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(removed[key], 1);
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(removed.size(), 1u);
@@ -233,7 +234,7 @@ TEST_F(SwipeRowTest, ADragShortOfThreeQuartersLeavesTheRow)
 {
     const QString key = QStringLiteral("1");
     swipe(key, -296, 37, 100); // 0.74 of the width
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_TRUE(removed.empty());
     EXPECT_NEAR(offset(key), -0.3, 1e-9) << "it stays open on its pane";
     EXPECT_EQ(rows[key]->height(), 60);
@@ -242,18 +243,18 @@ TEST_F(SwipeRowTest, ADragShortOfThreeQuartersLeavesTheRow)
 TEST_F(SwipeRowTest, OnlyOneRowIsOpenAtATime)
 {
     swipe(QStringLiteral("1"), -100, 10, 100);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(QStringLiteral("1")), -0.3, 1e-9);
 
     // Dragging another row closes the first as soon as the drag starts.
     swipe(QStringLiteral("2"), 60, 3, 100, false);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(offset(QStringLiteral("1")), 0.0);
     QTest::mouseRelease(cards[QStringLiteral("2")]->label, Qt::LeftButton, {}, {}, 100);
 
     // Opening one by code (the row's "more" button) closes the other.
     rows[QStringLiteral("3")]->open(SwipeSide::End);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(offset(QStringLiteral("2")), 0.0);
     EXPECT_NEAR(offset(QStringLiteral("3")), -0.3, 1e-9);
     EXPECT_EQ(group.find(QStringLiteral("1")), nullptr);
@@ -265,22 +266,22 @@ TEST_F(SwipeRowTest, ActionsTapAndClose)
     const QString key = QStringLiteral("2");
     SwipeRow *row = rows[key];
     row->open(SwipeSide::End);
-    uitest::finishAnimations(group);
+    animations.finishAll();
 
     // Edit (closes on tap) sits at 280..340, Delete at 340..400.
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 30));
     EXPECT_EQ(taps[key + QStringLiteral(":edit")], 1);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(offset(key), 0.0);
 
     // Delete does not close: it dismisses the row with a collapse, then removes it once.
     row->open(SwipeSide::End);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(370, 30));
     EXPECT_EQ(taps[key + QStringLiteral(":delete")], 1);
     EXPECT_EQ(group.find(key)->phase(), SwipeController::Phase::Dismissing);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(370, 30)); // a second tap on the way out
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(taps[key + QStringLiteral(":delete")], 1);
     EXPECT_EQ(removed[key], 1);
 }
@@ -299,13 +300,13 @@ TEST_F(SwipeRowTest, ADragTakesThePressBackFromTheContent)
     QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(window.mapToGlobal(from + QPoint(-100, 0))),
                         100);
     EXPECT_EQ(clicked.count(), 1);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(key), -0.3, 1e-9);
 
     // With the pane open, a tap on the content closes it and does not click.
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(offset(key), 0.0);
 }
 
@@ -347,7 +348,7 @@ TEST_F(SwipeRowTest, ClosesWhenTheListScrolls)
     scrolled[0]->open(SwipeSide::End, Motion::Jump);
     EXPECT_NE(scrolled[0]->offset(), 0.0);
     area.verticalScrollBar()->setValue(20);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(scrolled[0]->offset(), 0.0);
 }
 
@@ -375,7 +376,7 @@ TEST_F(SwipeRowTest, RowsKeepTheirStateByKeyAcrossRebuilds)
     // A dismissed row rebuilt before its removal stays collapsed, and comes
     // back when its key is forgotten (the removal failed).
     rows[QStringLiteral("3")]->dismiss(SwipeSide::End, 300ms);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     delete rows[QStringLiteral("3")];
     rows.erase(QStringLiteral("3"));
     SwipeRow *again = addRow(QStringLiteral("3"));
@@ -435,13 +436,13 @@ TEST_F(SwipeRowTest, TouchpadSwipeOpensAndClosesThePane)
         send(Qt::ScrollUpdate, -16);
     EXPECT_NEAR(offset(key), -0.2, 1e-9);
     send(Qt::ScrollEnd, 0);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(key), -0.3, 1e-9);
 
     send(Qt::ScrollBegin, 0);
     send(Qt::ScrollUpdate, 100);
     send(Qt::ScrollEnd, 0);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_EQ(offset(key), 0.0);
 }
 
@@ -452,7 +453,7 @@ TEST_F(SwipeRowTest, ATouchSwipeOpensThePaneWithoutClickingTheContent)
     QSignalSpy clicked(button, &QPushButton::clicked);
     const QPoint from = button->mapTo(&window, QPoint(10, 10));
     uitest::touchDrag(&window, from, from - QPoint(100, 0), 5);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(key), -0.3, 1e-9);
     EXPECT_EQ(clicked.count(), 0);
 }
@@ -462,7 +463,7 @@ TEST_F(SwipeRowTest, RightToLeftSwapsTheSides)
     window.setLayoutDirection(Qt::RightToLeft);
     const QString key = QStringLiteral("1");
     swipe(key, 100, 10, 100); // towards the start edge, which is now on the right
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_NEAR(offset(key), -0.3, 1e-9);
     EXPECT_EQ(cards[key]->x(), 120);
     const QImage image = uitest::shot(*rows[key], QStringLiteral("swipe-row-rtl-end-pane"));
@@ -475,6 +476,8 @@ TEST_F(SwipeRowTest, OpenPaneLook)
     const QString key = QStringLiteral("2");
     rows[key]->open(SwipeSide::End, Motion::Jump);
     const QImage end = uitest::shot(window, QStringLiteral("swipe-row-end-pane"));
+    EXPECT_TRUE(
+        testsupport::matchesReference(end, QStringLiteral("platform/ui"), QStringLiteral("swipe-row-end-pane")));
     // Row 2 spans y 60..120; Edit 280..340 black, Delete 340..400 red, the card moved 120 left.
     EXPECT_EQ(end.pixelColor(285, 65), editBlack);
     EXPECT_EQ(end.pixelColor(395, 115), deleteRed);
@@ -509,7 +512,7 @@ TEST_F(SwipeRowTest, DismissalIsDrawnAsAnInverseDrawer)
     EXPECT_EQ(image.pixelColor(395, 30), editBlack);
     EXPECT_EQ(image.pixelColor(335, 30), cardColor);
     QTest::mouseRelease(cards[key]->label, Qt::LeftButton, {}, {}, 300);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     ASSERT_NEAR(offset(key), -0.3, 1e-9);
 
     // Past the pane, towards dismissal: Edit rides on the content edge while
@@ -525,7 +528,7 @@ TEST_F(SwipeRowTest, DismissalIsDrawnAsAnInverseDrawer)
     EXPECT_EQ(image.pixelColor(175, 30), deleteRed);
     EXPECT_EQ(image.pixelColor(395, 30), deleteRed);
     QTest::mouseRelease(cards[key]->label, Qt::LeftButton, {}, {}, 300);
-    uitest::finishAnimations(group);
+    animations.finishAll();
     EXPECT_TRUE(removed.empty()) << "0.65 is short of dismissal";
 }
 

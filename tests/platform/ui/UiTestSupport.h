@@ -1,52 +1,23 @@
 #pragma once
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QColor>
-#include <QDir>
 #include <QImage>
 #include <QPointingDevice>
 #include <QTest>
-#include <QVariantAnimation>
 #include <QWidget>
+
+#include "support/LookTest.h"
 
 #include <cstdlib>
 
 namespace uitest {
 
-// Drives every running animation under `root` to its end, as if its time had
-// passed; animations started by an ending one are finished too. Endless ones
-// (a spinner) are left running.
-inline void finishAnimations(QObject &root)
-{
-    for (int round = 0; round < 20; ++round) {
-        bool any = false;
-        for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) {
-                animation->setCurrentTime(animation->totalDuration());
-                any = true;
-            }
-        }
-        if (!any)
-            return;
-    }
-}
-
-inline int runningAnimations(QObject &root)
-{
-    int count = 0;
-    for (auto *animation : root.findChildren<QVariantAnimation *>())
-        count += animation->state() == QAbstractAnimation::Running;
-    return count;
-}
-
 // Grabs `widget` and keeps the picture under the build folder for a look.
 inline QImage shot(QWidget &widget, const QString &name)
 {
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QByteArray dir = qgetenv("PELZU_TEST_BINARY_DIR");
-    if (!dir.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots")))
-        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
+    testsupport::saveScreenshot(image, QStringLiteral("platform/ui"), name);
     return image;
 }
 
