@@ -34,12 +34,7 @@ EdgeOverscroll::EdgeOverscroll(QAbstractScrollArea *area)
 
 void EdgeOverscroll::watch(QObject *object)
 {
-    if (!object->isWidgetType())
-        return;
-    object->removeEventFilter(this);
-    object->installEventFilter(this);
-    for (QObject *child : object->children())
-        watch(child);
+    filterWidgetTree(object, this);
 }
 
 EdgeOverscroll::~EdgeOverscroll()

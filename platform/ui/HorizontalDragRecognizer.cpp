@@ -42,14 +42,19 @@ HorizontalDragRecognizer::HorizontalDragRecognizer(QWidget *owner, Callbacks cal
     watch(owner);
 }
 
-void HorizontalDragRecognizer::watch(QObject *object)
+void filterWidgetTree(QObject *object, QObject *filter)
 {
     if (!object->isWidgetType())
         return;
-    object->removeEventFilter(this);
-    object->installEventFilter(this);
+    object->removeEventFilter(filter);
+    object->installEventFilter(filter);
     for (QObject *child : object->children())
-        watch(child);
+        filterWidgetTree(child, filter);
+}
+
+void HorizontalDragRecognizer::watch(QObject *object)
+{
+    filterWidgetTree(object, this);
 }
 
 void HorizontalDragRecognizer::cancel()

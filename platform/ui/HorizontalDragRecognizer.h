@@ -81,6 +81,9 @@ private:
 // Pixels a wheel event scrolls: its pixel delta, or 40 px a notch.
 QPointF wheelPixels(const QWheelEvent &event);
 
+// Installs `filter` on `object` and every widget below it, once each.
+void filterWidgetTree(QObject *object, QObject *filter);
+
 // Takes a press back from the widget that has it, with a left-button release
 // far outside it: a button does not click, a long press stops. The release is
 // an ordinary (not synthesized) mouse event.
