@@ -27,7 +27,7 @@ public:
     QCoro::Task<WifiInfoResult> query() override
     {
         ++queries;
-        co_await QCoro::sleepFor(1ms);
+        co_await QCoro::sleepFor(answerAfter);
         if (script.empty())
             co_return WifiInfoError{QStringLiteral("nothing scripted")};
         WifiInfoResult next = script.front();
@@ -37,6 +37,7 @@ public:
 
     std::deque<WifiInfoResult> script;
     int queries = 0;
+    std::chrono::milliseconds answerAfter = 1ms;
 };
 
 // The host's end of "pelzu/networkInfo": keeps the sink so the test can report path changes.
@@ -196,11 +197,14 @@ TEST_F(NetworkInfoCubitTest, GoingAwayStopsListeningAndDropsReadsInFlight)
     wifi->script = {home, office};
     start();
     ASSERT_TRUE(runUntil([&] { return handler->listens == 1; }));
+    // Long enough that the cubit surely goes first, however loaded the machine.
+    wifi->answerAfter = 300ms;
     handler->sink->success(EncodableValue(true));
     ASSERT_TRUE(runUntil([&] { return wifi->queries == 2; }));
     cubit.reset(); // while the second read is under way
     ASSERT_TRUE(runUntil([&] { return handler->cancels == 1; }));
-    runFor(30ms);
+    runFor(400ms); // the read ends, and nothing is published
+    EXPECT_TRUE(wifi->script.empty());
     EXPECT_EQ(published.size(), 1u);
 }
 
