@@ -166,22 +166,38 @@ WakeUpButton::~WakeUpButton() = default;
 
 char32_t WakeUpButton::_getButtonIcon(const DeviceCommandsState &state)
 {
-    if (dynamic_cast<const WakeUpSuccessState *>(&state))
+    using Kind = DeviceCommandsState::Kind;
+    switch (state.kind()) {
+    case Kind::WakeUpSuccess:
         return icons::done;
-    if (dynamic_cast<const WakeUpErrorState *>(&state) ||
-        dynamic_cast<const WakeUpErrorNoDeviceSelectedState *>(&state))
+    case Kind::WakeUpError:
+    case Kind::WakeUpErrorNoDeviceSelected:
         return icons::clear;
+    case Kind::Idle:
+    case Kind::ShutdownSuccess:
+    case Kind::ShutdownError:
+        return icons::power;
+    }
+    Q_UNREACHABLE();
     return icons::power;
 }
 
 QList<QColor> WakeUpButton::_getButtonIconColours(const DeviceCommandsState &state)
 {
-    if (dynamic_cast<const WakeUpSuccessState *>(&state))
+    using Kind = DeviceCommandsState::Kind;
+    switch (state.kind()) {
+    case Kind::WakeUpSuccess:
         return {QColor::fromRgba(colors::successGreen), QColor::fromRgba(colors::brandBlue)};
-    if (dynamic_cast<const WakeUpErrorState *>(&state) ||
-        dynamic_cast<const WakeUpErrorNoDeviceSelectedState *>(&state))
+    case Kind::WakeUpError:
+    case Kind::WakeUpErrorNoDeviceSelected:
         return {QColor::fromRgba(colors::errorRed), QColor::fromRgba(colors::warningYellow)};
-    return {QColor::fromRgba(colors::brandBlue), QColor::fromRgba(colors::brandPurple)};
+    case Kind::Idle:
+    case Kind::ShutdownSuccess:
+    case Kind::ShutdownError:
+        return {QColor::fromRgba(colors::brandBlue), QColor::fromRgba(colors::brandPurple)};
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 void WakeUpButton::setTheme(const AppTheme &theme)

@@ -13,8 +13,13 @@ namespace app {
 // and calls onClose when that alert's snack bar closes.
 struct AlertState
 {
+    enum class Kind { None, General, Error };
+
     AlertState() = default;
     virtual ~AlertState() = default;
+
+    // What to match on: a switch over it without a default names a missed kind.
+    virtual Kind kind() const { return Kind::None; }
 
     // Text in the language of whoever raised the alert; none for the plain state.
     std::optional<QString> message;
@@ -36,6 +41,7 @@ struct GeneralAlertState : AlertState
         : AlertState(std::move(text), std::move(close))
     {
     }
+    Kind kind() const override { return Kind::General; }
 };
 
 // An error alert.
@@ -45,6 +51,7 @@ struct ErrorAlertState : AlertState
         : AlertState(std::move(text), std::move(close))
     {
     }
+    Kind kind() const override { return Kind::Error; }
 };
 
 } // namespace app

@@ -14,7 +14,21 @@ namespace app {
 // two states with the same content are still two pages.
 struct DeviceManagementState
 {
+    enum class Kind {
+        FolderList,
+        SelectDevice,
+        FolderContents,
+        AddDevice,
+        EditDevice,
+        ScanDevices,
+        AddGroup,
+        EditGroup
+    };
+
     virtual ~DeviceManagementState() = default;
+
+    // What to match on: a switch over it without a default names a missed page.
+    virtual Kind kind() const = 0;
 
 protected:
     DeviceManagementState() = default;
@@ -23,16 +37,19 @@ protected:
 // The folder list.
 struct FolderListState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::FolderList; }
 };
 
 // The folder list, as the panel shows it after closing.
 struct SelectDeviceState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::SelectDevice; }
 };
 
 // The devices of one folder, or of all devices when `group` is none.
 struct FolderContentsState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::FolderContents; }
     explicit FolderContentsState(std::optional<DeviceGroup> folder = std::nullopt)
         : group(std::move(folder))
     {
@@ -45,6 +62,7 @@ struct FolderContentsState final : DeviceManagementState
 // with `groupId` preselected when given.
 struct AddDeviceState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::AddDevice; }
     explicit AddDeviceState(DevicePtr prefill = nullptr, std::optional<qint64> folderId = std::nullopt)
         : device(std::move(prefill))
         , groupId(folderId)
@@ -58,6 +76,7 @@ struct AddDeviceState final : DeviceManagementState
 // The edit-device form for `device`.
 struct EditDeviceState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::EditDevice; }
     explicit EditDeviceState(DevicePtr edited)
         : device(std::move(edited))
     {
@@ -69,6 +88,7 @@ struct EditDeviceState final : DeviceManagementState
 // The network scan, opened from the folder `groupId` (none: from all devices).
 struct ScanDevicesState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::ScanDevices; }
     explicit ScanDevicesState(std::optional<qint64> folderId = std::nullopt)
         : groupId(folderId)
     {
@@ -80,11 +100,13 @@ struct ScanDevicesState final : DeviceManagementState
 // The folder form, adding a folder.
 struct AddGroupState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::AddGroup; }
 };
 
 // The folder form, renaming `group`.
 struct EditGroupState final : DeviceManagementState
 {
+    Kind kind() const override { return Kind::EditGroup; }
     explicit EditGroupState(DeviceGroup folder)
         : group(std::move(folder))
     {

@@ -30,7 +30,7 @@ ScanNetworkDevicesCubit::~ScanNetworkDevicesCubit() = default;
 
 void ScanNetworkDevicesCubit::scanForDevices()
 {
-    if (isClosed() || state().is<ScanNetworkDevicesInProgress>())
+    if (isClosed() || state()->kind() == ScanNetworkDevicesState::Kind::InProgress)
         return;
     cancelScanDevices();
     _services.analytics->logEvent(QStringLiteral("scanning_devices"));
@@ -70,7 +70,7 @@ DevicePtr ScanNetworkDevicesCubit::deviceFromAnswer(const NetworkInterfaceMetaDa
 
 void ScanNetworkDevicesCubit::found(const NetworkInterfaceMetaData &answer)
 {
-    if (!state().is<ScanNetworkDevicesInProgress>())
+    if (state()->kind() != ScanNetworkDevicesState::Kind::InProgress)
         return;
     QList<DevicePtr> devices = state()->devices;
     _services.analytics->logEvent(QStringLiteral("scanning_devices_found_device"),

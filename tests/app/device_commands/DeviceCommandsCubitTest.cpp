@@ -46,17 +46,22 @@ const QString mac = QStringLiteral("AA:BB:CC:DD:EE:FF");
 
 std::string kindOf(const StatePtr<app::DeviceCommandsState> &state)
 {
-    if (state.is<app::WakeUpSuccessState>())
+    using Kind = app::DeviceCommandsState::Kind;
+    switch (state->kind()) {
+    case Kind::Idle:
+        return "Idle";
+    case Kind::WakeUpSuccess:
         return "WakeUpSuccess";
-    if (state.is<app::WakeUpErrorNoDeviceSelectedState>())
-        return "WakeUpErrorNoDeviceSelected";
-    if (state.is<app::WakeUpErrorState>())
+    case Kind::WakeUpError:
         return "WakeUpError";
-    if (state.is<app::ShutdownSuccessState>())
+    case Kind::WakeUpErrorNoDeviceSelected:
+        return "WakeUpErrorNoDeviceSelected";
+    case Kind::ShutdownSuccess:
         return "ShutdownSuccess";
-    if (state.is<app::ShutdownErrorState>())
+    case Kind::ShutdownError:
         return "ShutdownError";
-    return "Idle";
+    }
+    return "?";
 }
 
 struct Alert

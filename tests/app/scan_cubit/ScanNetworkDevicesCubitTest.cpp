@@ -89,12 +89,15 @@ struct Published
 
 std::string kindOf(const StatePtr<ScanNetworkDevicesState> &state)
 {
-    if (state.is<app::ScanNetworkDevicesOnboarding>())
+    using Kind = ScanNetworkDevicesState::Kind;
+    switch (state->kind()) {
+    case Kind::Onboarding:
         return "Onboarding";
-    if (state.is<app::ScanNetworkDevicesInProgress>())
+    case Kind::InProgress:
         return "InProgress";
-    if (state.is<app::ScanNetworkDevicesCompleted>())
+    case Kind::Completed:
         return "Completed";
+    }
     return "?";
 }
 
