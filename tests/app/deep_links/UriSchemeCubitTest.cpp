@@ -39,7 +39,7 @@ using namespace platform::engine;
 using namespace std::chrono_literals;
 using platform::bloc::StatePtr;
 using platform::plugins::LinuxDeepLinks;
-using testsupport::runFor;
+using testsupport::drainPostedEvents;
 using testsupport::runUntil;
 
 namespace {
@@ -95,7 +95,7 @@ protected:
         commandsCubit.reset();
         deviceCubit.reset();
         pinger->failAllNow();
-        runFor(20ms);
+        drainPostedEvents();
     }
 
     void start(std::optional<QString> initialLink = std::nullopt)
@@ -103,7 +103,7 @@ protected:
         deepLinks = std::make_shared<LinuxDeepLinks>(std::move(initialLink));
         cubit = std::make_unique<UriSchemeCubit>(localizations, *alertCubit, *deviceCubit, *commandsCubit, deepLinks);
         cubit->listen(cubit.get(), [this](const StatePtr<UriSchemeState> &state) { states.push_back(state); });
-        runFor(20ms); // the initial link and the kept later ones arrive from the event loop
+        drainPostedEvents(); // the initial link and the kept later ones arrive from the event loop
     }
 
     std::optional<qint64> selectedId() const
@@ -247,7 +247,7 @@ TEST_F(UriSchemeCubitTest, LinksFromBeforeTheCubitAreTakenAndDisposeStopsLaterOn
 
     cubit->dispose();
     deepLinks->deliver(QStringLiteral("pelzu://device/select?deviceId=3"));
-    runFor(20ms);
+    drainPostedEvents();
     EXPECT_EQ(selectedId(), 7);
 }
 

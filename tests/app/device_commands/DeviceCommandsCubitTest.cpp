@@ -137,7 +137,7 @@ protected:
         for (const auto &ping : _heldPings)
             ping.error(QStringLiteral("UNAVAILABLE"), QStringLiteral("timed out"));
         releaseWakes();
-        testsupport::runFor(50ms);
+        testsupport::drainPostedEvents();
         _cubit.reset();
         _alerts.reset();
     }
@@ -172,11 +172,11 @@ protected:
     int wakeCount() { return waitForTask(stores.users->wakeUpCalls()); }
     void setWakeCount(int count) { waitForTask(stores.users->setWakeUpCalls(count)); }
 
-    // Runs the loop until `count` alerts have been published (and a little more, to catch extras).
+    // Runs the loop until `count` alerts have been published, then delivers what is still queued, to catch extras.
     bool alertsReach(std::size_t count)
     {
         const bool reached = testsupport::runUntil([&] { return alerts.size() >= count; }, 5s);
-        testsupport::runFor(30ms);
+        testsupport::drainPostedEvents();
         return reached;
     }
 
@@ -207,7 +207,7 @@ private:
 TEST_F(DeviceCommands, WakeWithoutADeviceSaysSoAndSendsNothing)
 {
     waitForTask(cubit().wakeUpDevice(nullptr));
-    testsupport::runFor(30ms);
+    testsupport::drainPostedEvents();
 
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].error);
@@ -226,7 +226,7 @@ TEST_F(DeviceCommands, UnresolvableWakeAddressFailsWithoutCountingOrSending)
     setWakeCount(7);
     // "nas" is no host name to the pattern and no IP literal.
     waitForTask(cubit().wakeUpDevice(device(QStringLiteral("nas"))));
-    testsupport::runFor(30ms);
+    testsupport::drainPostedEvents();
 
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].error);
@@ -396,7 +396,7 @@ TEST_F(DeviceCommands, AnUnreadableWakeCounter)
 
     // A single wake fails before its request.
     waitForTask(cubit().wakeUpDevice(device(QStringLiteral("10.0.0.1"))));
-    testsupport::runFor(30ms);
+    testsupport::drainPostedEvents();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].error);
     EXPECT_EQ(alerts[0].message, QStringLiteral("An error occurred when trying to send magic packet"));
@@ -405,7 +405,7 @@ TEST_F(DeviceCommands, AnUnreadableWakeCounter)
 
     // A folder wake has sent its requests by then, and ends without a report.
     EXPECT_ANY_THROW(waitForTask(cubit().wakeUpDevices({device(QStringLiteral("10.0.0.1"))})));
-    testsupport::runFor(30ms);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(log, (HostLog{"ping 10.0.0.5 60000", "wake 10.0.0.1 AA:BB:CC:DD:EE:FF 9"}));
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_EQ(states.size(), 1u);

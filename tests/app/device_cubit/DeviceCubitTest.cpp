@@ -192,7 +192,7 @@ TEST_F(DeviceCubitTest, AFailedStoreOperationPublishesReloadsAndSyncsNothing)
     EXPECT_THROW(waitForTask(cubit.addDevice(*DeviceCubitEnvironment::device(QStringLiteral("X"), 9))),
                  app::sqlite::Error);
     EXPECT_THROW(waitForTask(cubit.deleteDevices()), app::sqlite::Error);
-    testsupport::runFor(std::chrono::milliseconds(50));
+    testsupport::drainPostedEvents();
     EXPECT_EQ(published, 0);
     EXPECT_TRUE(env.events->log.isEmpty());
 }

@@ -72,7 +72,7 @@ public:
         // A check that never ends would keep its device's stream alive for good.
         while (pinger->waiting() > 0)
             pinger->fail();
-        testsupport::runFor(std::chrono::milliseconds(20));
+        testsupport::drainPostedEvents();
     }
 
     // Stores devices 1..count named "PC <id>" with ping address 10.0.0.<id>.

@@ -1,11 +1,11 @@
 #include "constants/app-theme.h"
 #include "lang/app-localizations.h"
+#include "support/LookTest.h"
 #include "support/TestCubits.h"
 #include "types/device.h"
 #include "validators/device-form.h"
 #include "widgets/input-field.widget.h"
 
-#include <QDir>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,17 +49,13 @@ public:
         page.show();
     }
 
-    // The page on the theme's card colour, as the panel shows it; kept for review.
-    QImage grab(const AppTheme &theme, const QString &name)
+    // The page on the theme's card colour, as the panel shows it.
+    QImage grab(const AppTheme &theme)
     {
         QPalette palette = page.palette();
         palette.setColor(QPalette::Window, theme.cardColor);
         page.setPalette(palette);
-        const QImage image = page.grab().toImage();
-        const QByteArray dir = qgetenv("PELZU_TEST_BINARY_DIR");
-        if (!dir.isEmpty() && QDir().mkpath(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots")))
-            image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/screenshots/") + name + QStringLiteral(".png"));
-        return image;
+        return page.grab().toImage();
     }
 
     QWidget page;
@@ -84,10 +80,12 @@ bool shows(const QImage &image, const QRect &area, const QColor &color)
     return false;
 }
 
-// The look the forms rely on, checked on the shown pixels of one theme.
+// The look the forms rely on, checked on the shown pixels of one theme and
+// compared with its reference image.
 void expectLook(FilledForm &form, const AppTheme &theme, const QString &name)
 {
-    const QImage image = form.grab(theme, name);
+    const QImage image = form.grab(theme);
+    EXPECT_TRUE(testsupport::matchesReference(image, QStringLiteral("app/input_field"), name));
     for (InputField *field : form.fields) {
         const QRect box = field->box()->geometry().translated(field->pos());
         const QRect text = field->lineEdit()->geometry().translated(box.topLeft());
@@ -112,14 +110,23 @@ void expectLook(FilledForm &form, const AppTheme &theme, const QString &name)
     EXPECT_EQ(form.fields[1]->lineEdit()->text(), "AA:BB:CC:DD:EE:FF");
 }
 
+// Started light, then switched to dark: the fields follow the theme.
 TEST(FilledFormLook, LightAndDarkThemes)
 {
+    const struct
+    {
+        const char *name;
+        Brightness brightness;
+        const AppTheme &theme;
+    } cases[] = {{"filled-form-light", Brightness::Light, lightTheme()},
+                 {"filled-form-dark", Brightness::Dark, darkTheme()}};
     testsupport::TestCubits cubits(Brightness::Light);
     FilledForm form(cubits);
-    expectLook(form, lightTheme(), QStringLiteral("filled-form-light"));
-
-    cubits.appearance->setBrightness(Brightness::Dark);
-    expectLook(form, darkTheme(), QStringLiteral("filled-form-dark"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cubits.appearance->setBrightness(c.brightness);
+        expectLook(form, c.theme, QString::fromLatin1(c.name));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "constants/app-theme.h"
 #include "lang/app-localizations.h"
 #include "support/EventLoop.h"
+#include "support/LookTest.h"
 #include "support/WaitForTask.h"
 #include "widgets/overwrite-existing-devices-dialog.widget.h"
 
@@ -31,7 +32,8 @@ int distance(QColor a, QColor b)
 class OverwriteDialogTest : public ::testing::Test
 {
 protected:
-    OverwriteDialogTest()
+    explicit OverwriteDialogTest(const app::AppTheme &theme = app::darkTheme())
+        : dialog(std::make_shared<WidgetOverwriteExistingDevicesDialog>(host.get(), texts, theme))
     {
         host->resize(390, 844);
         host->setStyleSheet(QStringLiteral("background: white"));
@@ -60,8 +62,7 @@ protected:
 
     const app::AppLocalizations &texts = app::lookupAppLocalizations(QLocale(QLocale::English));
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    std::shared_ptr<WidgetOverwriteExistingDevicesDialog> dialog =
-        std::make_shared<WidgetOverwriteExistingDevicesDialog>(host.get(), texts, app::darkTheme());
+    std::shared_ptr<WidgetOverwriteExistingDevicesDialog> dialog;
     std::optional<QCoro::Task<>> task;
     std::optional<OverwriteExistingOptions> answer;
     bool done = false;
@@ -106,7 +107,7 @@ TEST_F(OverwriteDialogTest, TheButtonsAnswerAndTheBarrierOrEscapeDismiss)
         QTest::mouseClick(shown, Qt::LeftButton, {}, shown->cardRect().topLeft().toPoint() + QPoint(30, 10));
         QTest::mousePress(shown, Qt::LeftButton, {}, shown->yesButtonRect().center().toPoint());
         QTest::mouseRelease(shown, Qt::LeftButton, {}, QPoint(5, 5));
-        testsupport::runFor(std::chrono::milliseconds(20));
+        testsupport::drainPostedEvents();
         EXPECT_FALSE(done);
 
         const QPointer<OverwriteExistingDevicesDialogWidget> guard(shown);
@@ -133,12 +134,29 @@ TEST_F(OverwriteDialogTest, AWindowClosedWhileAskingDismisses)
     EXPECT_FALSE(answer.has_value());
 }
 
-TEST_F(OverwriteDialogTest, PaintsTheCardOverADimmedBarrierWithAnOutlinedNoAndAGradientYes)
+struct ThemeLook
+{
+    const char *name;
+    const app::AppTheme &(*theme)();
+};
+
+class OverwriteDialogLook : public OverwriteDialogTest, public ::testing::WithParamInterface<ThemeLook>
+{
+protected:
+    OverwriteDialogLook()
+        : OverwriteDialogTest(GetParam().theme())
+    {
+    }
+};
+
+TEST_P(OverwriteDialogLook, PaintsTheCardOverADimmedBarrierWithAnOutlinedNoAndAGradientYes)
 {
     OverwriteExistingDevicesDialogWidget *shown = startAsking();
     ASSERT_NE(shown, nullptr);
     const QImage image = host->grab().toImage();
-    const app::AppTheme &theme = app::darkTheme();
+    EXPECT_TRUE(testsupport::matchesReference(image, QStringLiteral("app/menu"),
+                                              QStringLiteral("overwrite-dialog-") + QLatin1String(GetParam().name)));
+    const app::AppTheme &theme = GetParam().theme();
     const QRectF card = shown->cardRect();
     const QRectF no = shown->noButtonRect();
     const QRectF yes = shown->yesButtonRect();
@@ -168,5 +186,9 @@ TEST_F(OverwriteDialogTest, PaintsTheCardOverADimmedBarrierWithAnOutlinedNoAndAG
     QTest::keyClick(shown, Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return done; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, OverwriteDialogLook,
+                         ::testing::Values(ThemeLook{"light", &app::lightTheme}, ThemeLook{"dark", &app::darkTheme}),
+                         [](const ::testing::TestParamInfo<ThemeLook> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -336,7 +336,7 @@ TEST_F(LocalNetworkPermission, SendsNothingWithoutAUsableGateway)
     useWifi(platform::plugins::WifiInfoError{QStringLiteral("no route table")});
     EXPECT_THROW(waitForTask(request()), app::PermissionRequestError);
 
-    testsupport::runFor(std::chrono::milliseconds(20));
+    testsupport::drainPostedEvents();
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -99,22 +99,27 @@ TEST(PanelHeaderRow, KeepsTheTitleCentredBesideATrailingControl)
 
 TEST(PanelHeaderRow, PaintsTitleAndChevronInTheThemesTextColour)
 {
+    const struct
+    {
+        const char *name;
+        Brightness brightness;
+        const AppTheme &theme;
+    } cases[] = {{"light", Brightness::Light, lightTheme()}, {"dark", Brightness::Dark, darkTheme()}};
     testsupport::TestCubits cubits(Brightness::Light);
     cubits.provider.get<DeviceManagementCubit>().push(makeState<AddGroupState>());
     Page page(cubits.provider);
     const QRect chevron(0, 5, 30, 30);
     const QRect title = page.row->titleLabel()->geometry();
 
-    page.backdrop = lightTheme().backgroundColor;
-    QImage light = page.grab();
-    EXPECT_TRUE(shows(light, chevron, lightTheme().textColor));
-    EXPECT_TRUE(shows(light, title, lightTheme().textColor));
-
-    cubits.appearance->setBrightness(Brightness::Dark);
-    page.backdrop = darkTheme().backgroundColor;
-    QImage dark = page.grab();
-    EXPECT_TRUE(shows(dark, chevron, darkTheme().textColor));
-    EXPECT_TRUE(shows(dark, title, darkTheme().textColor));
+    // Switched from one to the other, as the appearance changes.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        cubits.appearance->setBrightness(c.brightness);
+        page.backdrop = c.theme.backgroundColor;
+        const QImage image = page.grab();
+        EXPECT_TRUE(shows(image, chevron, c.theme.textColor));
+        EXPECT_TRUE(shows(image, title, c.theme.textColor));
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using app::AppTheme;
@@ -57,40 +59,72 @@ bool near(QRgb a, QRgb b, int tolerance = 3)
            qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
 }
 
-TEST(AppTheme, LightGradientsRunFromTopLeftToBottomRight)
+TEST(AppTheme, HeaderGradientsOfBothThemes)
 {
-    const auto &theme = app::lightTheme();
-    struct
+    const auto &light = app::lightTheme();
+    const auto &dark = app::darkTheme();
+    // Light runs from the top-left to the bottom-right corner; dark is flat, left to right.
+    const struct
     {
+        const char *name;
         const app::AppGradient &gradient;
         QRgb from;
         QRgb to;
-    } const cases[] = {{theme.primaryGradient, 0xFF21A9E4, 0xFF6152E7},
-                       {theme.secondaryGradient, 0xFFC4E4F5, 0xFFCECCF4}};
+        QPointF begin;
+        QPointF end;
+        QPoint first;                        // where `from` is painted in a 100 x 100 square
+        QPoint last;                         // ... and `to`
+        std::pair<QPoint, QPoint> alongside; // two points of the same colour across the run
+    } cases[] = {
+        {"light primary",
+         light.primaryGradient,
+         0xFF21A9E4,
+         0xFF6152E7,
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {99, 99},
+         {{99, 0}, {0, 99}}},
+        {"light secondary",
+         light.secondaryGradient,
+         0xFFC4E4F5,
+         0xFFCECCF4,
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {99, 99},
+         {{99, 0}, {0, 99}}},
+        {"dark primary",
+         dark.primaryGradient,
+         0xFF171518,
+         0xFF171518,
+         {0, 0.5},
+         {1, 0.5},
+         {0, 50},
+         {99, 50},
+         {{50, 0}, {50, 99}}},
+        {"dark secondary",
+         dark.secondaryGradient,
+         0xFF0B0A0B,
+         0xFF0B0A0B,
+         {0, 0.5},
+         {1, 0.5},
+         {0, 50},
+         {99, 50},
+         {{50, 0}, {50, 99}}},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_EQ(c.gradient.colors.size(), 2);
         EXPECT_EQ(c.gradient.colors[0].rgba(), c.from);
         EXPECT_EQ(c.gradient.colors[1].rgba(), c.to);
+        EXPECT_EQ(c.gradient.begin, c.begin);
+        EXPECT_EQ(c.gradient.end, c.end);
         const QImage image = paint(c.gradient);
-        EXPECT_TRUE(near(image.pixel(0, 0), c.from)) << std::hex << image.pixel(0, 0);
-        EXPECT_TRUE(near(image.pixel(99, 99), c.to)) << std::hex << image.pixel(99, 99);
-        // Along the other diagonal the colour is the same half way.
-        EXPECT_TRUE(near(image.pixel(99, 0), image.pixel(0, 99)));
+        EXPECT_TRUE(near(image.pixel(c.first), c.from)) << std::hex << image.pixel(c.first);
+        EXPECT_TRUE(near(image.pixel(c.last), c.to)) << std::hex << image.pixel(c.last);
+        EXPECT_TRUE(near(image.pixel(c.alongside.first), image.pixel(c.alongside.second)));
     }
-}
-
-TEST(AppTheme, DarkHeaderIsFlat)
-{
-    const auto &theme = app::darkTheme();
-    const QImage primary = paint(theme.primaryGradient);
-    const QImage secondary = paint(theme.secondaryGradient);
-    for (const QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99), QPoint(99, 0)}) {
-        EXPECT_EQ(primary.pixel(p), 0xFF171518u);
-        EXPECT_EQ(secondary.pixel(p), 0xFF0B0A0Bu);
-    }
-    // Left centre to right centre.
-    EXPECT_EQ(theme.primaryGradient.begin, QPointF(0, 0.5));
-    EXPECT_EQ(theme.primaryGradient.end, QPointF(1, 0.5));
 }
 
 TEST(AppTheme, GradientClampsOutsideItsArea)

@@ -540,7 +540,7 @@ protected:
     void TearDown() override
     {
         pinger->failAllNow();
-        testsupport::runFor(20ms);
+        testsupport::drainPostedEvents();
     }
 
     std::shared_ptr<testsupport::FakeDevicePinger> pinger = std::make_shared<testsupport::FakeDevicePinger>();

@@ -42,7 +42,7 @@ TEST(LinuxDeepLinksTest, LinksFromBeforeTheFirstListenAreKeptInOrder)
     EXPECT_EQ(heard.size(), 4) << "once listened to, links go straight through";
     subscription.cancel();
     links.deliver(QStringLiteral("e"));
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(heard.size(), 4);
 }
 

@@ -89,7 +89,7 @@ TEST_F(EventChannelTest, DeliversEventsErrorsAndEndInOrder)
     EXPECT_FALSE(sink.isActive());
 
     ASSERT_TRUE(testsupport::runUntil([&] { return received.done == 1; }));
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(received.events, (std::vector<EncodableValue>{true, false}));
     ASSERT_EQ(received.errors.size(), 1u);
     EXPECT_EQ(received.errors.front(), (MethodError{"PATH", "monitor failed", 7}));
@@ -113,12 +113,12 @@ TEST_F(EventChannelTest, NothingArrivesAfterCancel)
     EXPECT_FALSE(sink.isActive());
     sink.success(true);
     sink.endOfStream();
-    testsupport::runFor(30ms);
+    testsupport::drainPostedEvents();
 
     EXPECT_EQ(received.events, (std::vector<EncodableValue>{true}));
     EXPECT_EQ(received.done, 0);
     subscription.cancel(); // a second cancel does nothing
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(handler->cancels.size(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(EventChannelTest, SecondListenCancelsTheFirst)
     firstSubscription.cancel();
     handler->sinks[1].success("three");
     ASSERT_TRUE(testsupport::runUntil([&] { return second.events.size() == 2; }));
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
 
     EXPECT_EQ(first.events, (std::vector<EncodableValue>{"one"}));
     EXPECT_EQ(second.events, (std::vector<EncodableValue>{"two", "three"}));
@@ -171,7 +171,7 @@ TEST_F(EventChannelTest, RefusedOrUnhandledListenIsReportedOnce)
     ASSERT_TRUE(testsupport::runUntil([&] { return unhandled.errors.size() == 1; }));
     EXPECT_EQ(unhandled.errors.front().code, EventChannel::listenFailedCode);
     EXPECT_FALSE(nobody.isActive());
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     EXPECT_EQ(refused.errors.size() + unhandled.errors.size(), 2u);
     EXPECT_TRUE(refused.events.empty());
 }
@@ -185,6 +185,6 @@ TEST_F(EventChannelTest, ReplacingTheStreamHandlerSilencesTheOldSink)
     EventChannel(hostEnd.get(), channelName).setStreamHandler(nullptr);
     EXPECT_FALSE(handler->sinks.front().isActive());
     handler->sinks.front().success(true);
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     EXPECT_TRUE(received.events.empty());
 }

@@ -118,7 +118,7 @@ TEST_F(MethodChannelTest, EachCallGetsItsOwnAnswerWhenAnsweredLater)
     for (int i = 0; i < 3; ++i)
         results.emplace_back(appChannel().invokeMethod("ping", i));
     ASSERT_TRUE(testsupport::runUntil([&] { return pending.size() == 3; }));
-    testsupport::runFor(20ms);
+    testsupport::drainPostedEvents();
     for (const auto &result : results)
         EXPECT_FALSE(result.ready());
 
