@@ -92,17 +92,17 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) cons
             return;
         }
         // Keeps the handler alive even if it replaces itself while it runs.
-        const auto handler = stream->handler;
+        const auto current = stream->handler;
 
         if (call->method == protocol::listenMethod) {
             if (stream->sink) {
                 stream->stopSink();
-                handler->onCancel({});
+                current->onCancel({});
             }
             const EventSink sink = makeSink(messenger, channel, request->id);
             stream->sink = sink;
             stream->id = request->id;
-            const auto error = handler->onListen(request->arguments, sink);
+            const auto error = current->onListen(request->arguments, sink);
             if (error && stream->sink && stream->id == request->id)
                 stream->stopSink();
             answer(result, error);
@@ -114,7 +114,7 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) cons
             return;
         }
         stream->stopSink();
-        answer(result, handler->onCancel(request->arguments));
+        answer(result, current->onCancel(request->arguments));
     });
 }
 

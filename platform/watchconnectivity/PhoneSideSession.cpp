@@ -50,9 +50,9 @@ SendResult send(LocalConnection *connection, const WireMessage &message)
 
 struct ReplyHandler::State
 {
-    State(LocalConnection *connection, qint64 id)
-        : connection(connection)
-        , id(id)
+    State(LocalConnection *to, qint64 requestId)
+        : connection(to)
+        , id(requestId)
     {
     }
     ~State()
