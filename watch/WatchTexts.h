@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QAnyStringView>
+
+namespace watch {
+
+// The watch's string table in English, German, French and Chinese. The language is the
+// one whose code matches the locale's, English otherwise, as on the phone.
+class WatchTexts
+{
+public:
+    enum class Language { en, de, fr, zh };
+
+    explicit WatchTexts(Language language = languageFor(QLocale()))
+        : _language(language)
+    {
+    }
+    static Language languageFor(const QLocale &locale);
+
+    // The text of `key`; the key itself when the table has none.
+    QString text(QAnyStringView key) const;
+    Language language() const { return _language; }
+
+private:
+    Language _language;
+};
+
+} // namespace watch
