@@ -32,13 +32,16 @@ void ActionProgress::perform(DeviceAction action)
         return;
     set(action, ActionState::sending);
     _send(action, [self = QPointer<ActionProgress>(this), haptics = _haptics, action](bool success) {
+        if (self) {
+            self->_showUnreachable = !success;
+            self->set(action, success ? ActionState::sent : ActionState::failed);
+            // The return to idle belongs to this send, even when a later tap has started another.
+            QTimer::singleShot(self->resultTime, Qt::PreciseTimer, self,
+                               [self, action] { self->set(action, ActionState::idle); });
+        }
+        // The haptic plays even when the screen has gone meanwhile.
         if (haptics)
             haptics->play(success ? WatchHaptics::Type::success : WatchHaptics::Type::failure);
-        if (!self)
-            return;
-        self->_showUnreachable = !success;
-        self->set(action, success ? ActionState::sent : ActionState::failed);
-        QTimer::singleShot(self->resultTime, Qt::PreciseTimer, self, [self, action] { self->set(action, ActionState::idle); });
     });
 }
 

@@ -156,19 +156,13 @@ DeviceListView::DeviceListView(PhoneConnection &connection, const WatchTexts &te
     _empty = new EmptyDevicesView(texts);
     _pages->addWidget(_empty);
 
-    _scroll = new QScrollArea;
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     _list = new QVBoxLayout(content);
     const int margin = qRound(WatchStyle::px(6));
     _list->setContentsMargins(margin, 0, margin, margin);
     _list->setSpacing(qRound(WatchStyle::px(6)));
     _list->addStretch(1);
-    _scroll->setWidget(content);
+    _scroll = WatchStyle::scrollArea(content);
     _pages->addWidget(_scroll);
 
     connect(&_connection, &PhoneConnection::devicesChanged, this, &DeviceListView::rebuild);
