@@ -114,7 +114,8 @@ void ActionTile::paintEvent(QPaintEvent *)
 
     painter.setFont(font);
     painter.setPen(WatchPalette::primaryText());
-    const QRectF textRect(WatchStyle::px(4), iconRect.bottom() + gap, tile.width() - WatchStyle::px(8), metrics.height());
+    const QRectF textRect(WatchStyle::px(4), iconRect.bottom() + gap, tile.width() - WatchStyle::px(8),
+                          metrics.height());
     const QString title = texts().text(titleKey(action()));
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
                      metrics.elidedText(title, Qt::ElideRight, textRect.width()));

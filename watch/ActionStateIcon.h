@@ -2,10 +2,10 @@
 
 #include "watch/DeviceAction.h"
 
+#include <QAnyStringView>
 #include <QBrush>
 #include <QPainter>
 #include <QRectF>
-#include <QAnyStringView>
 
 namespace watch {
 

@@ -59,7 +59,8 @@ DeviceDetailView::DeviceDetailView(const WatchDevice &device, PhoneConnection &c
     grid->setHorizontalSpacing(qRound(WatchStyle::px(8)));
     grid->setVerticalSpacing(qRound(WatchStyle::px(8)));
     int index = 0;
-    for (DeviceAction action : {DeviceAction::shutdown, DeviceAction::reboot, DeviceAction::sleep, DeviceAction::lock}) {
+    for (DeviceAction action :
+         {DeviceAction::shutdown, DeviceAction::reboot, DeviceAction::sleep, DeviceAction::lock}) {
         auto *tile = new ActionTile(texts, action, content);
         grid->addWidget(tile, index / 2, index % 2);
         _tiles[action] = tile;

@@ -45,7 +45,8 @@ QSize DeviceRow::sizeHint() const
     const QFontMetricsF name(WatchStyle::font(namePoints, QFont::DemiBold));
     const QFontMetricsF mac(WatchStyle::monospacedDigits(macPoints));
     const qreal second = std::max(mac.height(), qreal(_pill->sizeHint().height()));
-    return QSizeF(WatchStyle::px(120), name.height() + WatchStyle::px(lineSpacing) + second + WatchStyle::px(rowPaddingY * 2))
+    return QSizeF(WatchStyle::px(120),
+                  name.height() + WatchStyle::px(lineSpacing) + second + WatchStyle::px(rowPaddingY * 2))
         .toSize();
 }
 
@@ -95,7 +96,8 @@ void DeviceRow::paintEvent(QPaintEvent *)
     painter.setFont(macFont);
     painter.setPen(WatchPalette::secondaryText());
     const QRectF macRect(left, nameRect.bottom() + WatchStyle::px(lineSpacing), width, mac.height());
-    painter.drawText(macRect, Qt::AlignLeft | Qt::AlignVCenter, mac.elidedText(_device.macAddress, Qt::ElideRight, width));
+    painter.drawText(macRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     mac.elidedText(_device.macAddress, Qt::ElideRight, width));
 }
 
 EmptyDevicesView::EmptyDevicesView(const WatchTexts &texts, QWidget *parent)
@@ -113,9 +115,8 @@ void EmptyDevicesView::paintEvent(QPaintEvent *)
     const QFont titleFont = WatchStyle::font(15, QFont::DemiBold);
     const QFont hintFont = WatchStyle::font(12, QFont::Normal);
     const qreal textWidth = width() - WatchStyle::px(16);
-    const QRectF hintBounds = QFontMetricsF(hintFont).boundingRect(QRectF(0, 0, textWidth, 1000),
-                                                                   Qt::AlignHCenter | Qt::TextWordWrap,
-                                                                   _texts.text(u"addDevicesOnIphone"));
+    const QRectF hintBounds = QFontMetricsF(hintFont).boundingRect(
+        QRectF(0, 0, textWidth, 1000), Qt::AlignHCenter | Qt::TextWordWrap, _texts.text(u"addDevicesOnIphone"));
     const qreal titleHeight = QFontMetricsF(titleFont).height();
     const qreal total = badge + spacing + titleHeight + spacing + hintBounds.height();
     qreal y = (height() - total) / 2;

@@ -22,7 +22,8 @@ class DeviceRow : public QAbstractButton
 public:
     static constexpr qreal radius = 16; // points
 
-    DeviceRow(const WatchDevice &device, PhoneConnection &connection, const WatchTexts &texts, QWidget *parent = nullptr);
+    DeviceRow(const WatchDevice &device, PhoneConnection &connection, const WatchTexts &texts,
+              QWidget *parent = nullptr);
 
     const WatchDevice &device() const { return _device; }
     // The pill, or null while the row shows the MAC text.

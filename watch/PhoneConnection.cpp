@@ -186,8 +186,8 @@ void PhoneConnection::sendAction(DeviceAction action, std::int64_t deviceId, std
 void PhoneConnection::startStatusMonitor(std::chrono::milliseconds interval)
 {
     stopStatusMonitor();
-    _statusMonitor = std::make_unique<PollLoop>([this](std::function<void()> done) { requestStatuses(std::move(done)); },
-                                                interval);
+    _statusMonitor =
+        std::make_unique<PollLoop>([this](std::function<void()> done) { requestStatuses(std::move(done)); }, interval);
     _statusMonitor->start();
 }
 

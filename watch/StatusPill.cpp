@@ -65,7 +65,8 @@ void StatusPill::paintEvent(QPaintEvent *)
 
     painter.setPen(ink);
     painter.setFont(WatchStyle::font(textPoints, QFont::Medium));
-    const QRectF textRect = capsule.adjusted(symbolRect.right() + WatchStyle::px(spacing), 0, -WatchStyle::px(paddingX), 0);
+    const QRectF textRect =
+        capsule.adjusted(symbolRect.right() + WatchStyle::px(spacing), 0, -WatchStyle::px(paddingX), 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(label(), Qt::ElideRight, int(textRect.width())));
 }

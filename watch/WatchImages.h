@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QBrush>
 #include <QPainter>
 #include <QRectF>
-#include <QAnyStringView>
 
 namespace watch {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QLocale>
 #include <QString>
-#include <QAnyStringView>
 
 namespace watch {
 

@@ -16,7 +16,8 @@ UserDefaults::UserDefaults(QString path)
 
 QString UserDefaults::standardPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Pelzu/watch-defaults");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Pelzu/watch-defaults");
 }
 
 std::optional<engine::EncodableValue> UserDefaults::value(const QString &key) const

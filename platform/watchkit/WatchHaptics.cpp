@@ -11,10 +11,7 @@ Q_LOGGING_CATEGORY(lcHaptics, "pelzu.watchkit.haptics")
 class LinuxWatchHaptics final : public WatchHaptics
 {
 public:
-    void play(Type type) override
-    {
-        qCDebug(lcHaptics) << (type == Type::success ? "success" : "failure");
-    }
+    void play(Type type) override { qCDebug(lcHaptics) << (type == Type::success ? "success" : "failure"); }
 };
 
 } // namespace

@@ -10,7 +10,10 @@ namespace watchtest {
 class RecordingWatchHaptics final : public platform::watchkit::WatchHaptics
 {
 public:
-    void play(Type type) override { played << (type == Type::success ? QStringLiteral("success") : QStringLiteral("failure")); }
+    void play(Type type) override
+    {
+        played << (type == Type::success ? QStringLiteral("success") : QStringLiteral("failure"));
+    }
 
     QStringList played;
 };

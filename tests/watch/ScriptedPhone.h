@@ -42,9 +42,8 @@ public:
     {
         session->setDelegate(this);
         session->activate();
-        testsupport::runUntil([&] {
-            return session->activationState() == platform::watchconnectivity::ActivationState::Activated;
-        });
+        testsupport::runUntil(
+            [&] { return session->activationState() == platform::watchconnectivity::ActivationState::Activated; });
     }
     ~ScriptedPhone() override { session->setDelegate(nullptr); }
 

@@ -39,7 +39,8 @@ protected:
     QString configHome() const { return _temporary.path() + QStringLiteral("/config"); }
     std::optional<EncodableValue> cached() const
     {
-        return UserDefaults(configHome() + QStringLiteral("/Pelzu/watch-defaults")).value(QStringLiteral("phonePayload"));
+        return UserDefaults(configHome() + QStringLiteral("/Pelzu/watch-defaults"))
+            .value(QStringLiteral("phonePayload"));
     }
 
     void startWatch()
@@ -87,7 +88,8 @@ TEST_F(PelzuWatchProcessTest, AsksThePhoneCachesWhatItPushesAndRunsWithoutIt)
         << phone->actions().join(u' ').toStdString();
     ASSERT_TRUE(runUntil([&] { return cached() == EncodableValue(listed); }));
 
-    const EncodableMap pushed = devicesPayload({deviceEntry(3, "Desk", "AA:BB:CC:DD:EE:03"), deviceEntry(17, "NAS", "")});
+    const EncodableMap pushed =
+        devicesPayload({deviceEntry(3, "Desk", "AA:BB:CC:DD:EE:03"), deviceEntry(17, "NAS", "")});
     ASSERT_FALSE(phone->session->updateApplicationContext(pushed));
     ASSERT_TRUE(runUntil([&] { return cached() == EncodableValue(pushed); }));
     const EncodableList devices = cached()->toMap().value(QStringView(u"devices")).toList();

@@ -59,16 +59,16 @@ void writeDatabase(const QString &path, quint16 wakePort)
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(db, &sqlite3_close);
-    const QByteArray sql = QStringLiteral(
-                               "CREATE TABLE groups (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);"
-                               "CREATE TABLE devices (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
-                               " ipAddress TEXT NOT NULL, macAddress TEXT NOT NULL, port INTEGER NOT NULL,"
-                               " pingAddress TEXT, groupId INTEGER REFERENCES groups(id) ON DELETE SET NULL);"
-                               "INSERT INTO devices (id, name, ipAddress, macAddress, port, pingAddress)"
-                               " VALUES (5, 'Office PC', '%1', 'AA:BB:CC:DD:EE:05', %2, '%1');")
-                               .arg(wakeHost)
-                               .arg(wakePort)
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("CREATE TABLE groups (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL);"
+                       "CREATE TABLE devices (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                       " ipAddress TEXT NOT NULL, macAddress TEXT NOT NULL, port INTEGER NOT NULL,"
+                       " pingAddress TEXT, groupId INTEGER REFERENCES groups(id) ON DELETE SET NULL);"
+                       "INSERT INTO devices (id, name, ipAddress, macAddress, port, pingAddress)"
+                       " VALUES (5, 'Office PC', '%1', 'AA:BB:CC:DD:EE:05', %2, '%1');")
+            .arg(wakeHost)
+            .arg(wakePort)
+            .toUtf8();
     ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 

@@ -57,7 +57,7 @@ protected:
 
     // A phone end that answers every request the way a phone with `payload` does.
     void startPhone(EncodableMap payload = devicesPayload({deviceEntry(7, "Desk", "AA:BB:CC:DD:EE:07"),
-                                                          deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08")}))
+                                                           deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08")}))
     {
         phone = std::make_unique<ScriptedPhone>(runtime);
         ASSERT_TRUE(phone->isActivated());
@@ -125,11 +125,10 @@ TEST_F(PhoneConnectionTest, PayloadRules)
         {"a list entry with a key that is not text", EncodableMap{{"devices", EncodableList{textKeyed}}}, std::nullopt},
         {"empty list", devicesPayload({}), QList<WatchDevice>{}},
         {"entries that describe no device are skipped",
-         devicesPayload({EncodableMap{{"name", "no id"}}, EncodableMap{{"id", "4"}, {"name", "text id"}},
-                         EncodableMap{{"id", 5}}, EncodableMap{{"id", 6}, {"name", 66}},
-                         EncodableMap{{"id", 7}, {"name", "No MAC"}},
-                         EncodableMap{{"id", 8}, {"name", "MAC not text"}, {"macAddress", 8}},
-                         deviceEntry(9, "Desk", "AA:BB")}),
+         devicesPayload(
+             {EncodableMap{{"name", "no id"}}, EncodableMap{{"id", "4"}, {"name", "text id"}}, EncodableMap{{"id", 5}},
+              EncodableMap{{"id", 6}, {"name", 66}}, EncodableMap{{"id", 7}, {"name", "No MAC"}},
+              EncodableMap{{"id", 8}, {"name", "MAC not text"}, {"macAddress", 8}}, deviceEntry(9, "Desk", "AA:BB")}),
          QList<WatchDevice>{{7, "No MAC", ""}, {8, "MAC not text", ""}, {9, "Desk", "AA:BB"}}},
     };
     for (const Case &c : cases) {
@@ -212,8 +211,10 @@ TEST_F(PhoneConnectionTest, StatusesAreMergedThenPrunedToTheListedDevices)
     EXPECT_EQ(connection->awakeStatus(99), false);
 
     connection->requestStatuses();
-    ASSERT_TRUE(phone->replyNext("statuses", statusesReply({{"7", true}, {"+8", false}, {"-3", true}, {"x", true},
-                                                            {"", false}, {"99999999999999999999", true}})));
+    ASSERT_TRUE(phone->replyNext(
+        "statuses",
+        statusesReply(
+            {{"7", true}, {"+8", false}, {"-3", true}, {"x", true}, {"", false}, {"99999999999999999999", true}})));
     ASSERT_TRUE(runUntil([&] { return connection->awakeStatus().size() == 2; }));
     EXPECT_EQ(connection->awakeStatus(), (std::map<std::int64_t, bool>{{7, true}, {8, false}}));
 

@@ -64,8 +64,10 @@ TEST(DeviceAction, MadeOnlyFromTheExactRawValues)
 
 TEST(WatchTexts, EveryKeyInEveryLanguage)
 {
-    const char *keys[] = {"Pelzu",  "noDevices", "addDevicesOnIphone", "awake", "asleep", "phoneUnreachable",
-                          "wakeUp", "shutdown",  "reboot",             "sleep", "lock"};
+    const char *keys[] = {"Pelzu",  "noDevices", "addDevicesOnIphone",
+                          "awake",  "asleep",    "phoneUnreachable",
+                          "wakeUp", "shutdown",  "reboot",
+                          "sleep",  "lock"};
     using L = WatchTexts::Language;
     for (L language : {L::en, L::de, L::fr, L::zh}) {
         const WatchTexts texts(language);

@@ -118,8 +118,8 @@ protected:
 
     QTemporaryDir _temporary;
     QString runtime;
-    EncodableMap payload = devicesPayload({deviceEntry(7, "Office PC", "AA:BB:CC:DD:EE:07"),
-                                           deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08")});
+    EncodableMap payload =
+        devicesPayload({deviceEntry(7, "Office PC", "AA:BB:CC:DD:EE:07"), deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08")});
     QStringList holding; // actions whose replies wait for the test
     bool succeed = true; // what the phone answers to an action
     std::unique_ptr<UserDefaults> defaults;
@@ -258,7 +258,8 @@ TEST_F(WatchViewsTest, ScenePhasesLeaveOneMonitorOnlyWhenActive)
         }
         EXPECT_EQ(connection->hasStatusMonitor(), c.monitor);
         if (wentActive) {
-            EXPECT_TRUE(runUntil([&] { return phone->count("devices") > before; })) << "becoming active asks for the list";
+            EXPECT_TRUE(runUntil([&] { return phone->count("devices") > before; }))
+                << "becoming active asks for the list";
         }
     }
 }
@@ -314,8 +315,9 @@ QColor at(QWidget *widget, QPoint point)
 
 TEST_F(WatchViewsTest, TheListLooksAsDrawn)
 {
-    payload = devicesPayload({deviceEntry(7, "Office PC", "AA:BB:CC:DD:EE:07"), deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08"),
-                              deviceEntry(9, "A very long device name that cannot fit", "AA:BB:CC:DD:EE:09:AA:BB:CC")});
+    payload =
+        devicesPayload({deviceEntry(7, "Office PC", "AA:BB:CC:DD:EE:07"), deviceEntry(8, "NAS", "AA:BB:CC:DD:EE:08"),
+                        deviceEntry(9, "A very long device name that cannot fit", "AA:BB:CC:DD:EE:09:AA:BB:CC")});
     phone->answer = [inner = phone->answer](const EncodableMap &message) -> std::optional<EncodableMap> {
         if (message.value(QStringView(u"action")).toString() == u"statuses")
             return statusesReply({{"7", true}, {"8", false}});
