@@ -140,7 +140,6 @@ TEST_F(WatchViewsTest, ARowShowsItsMacTextUntilAnAwakeStateArrives)
     EXPECT_FALSE(row(7)->statusPill());
     EXPECT_FALSE(row(8)->statusPill());
 
-    holding << QStringLiteral("statuses");
     phone->answer = [inner = phone->answer](const EncodableMap &message) -> std::optional<EncodableMap> {
         if (message.value(QStringView(u"action")).toString() == u"statuses")
             return statusesReply({{"7", false}});
@@ -345,7 +344,6 @@ TEST_F(WatchViewsTest, TheDetailLooksAsDrawnInEveryState)
     startWatch();
     connection->requestStatus(7);
     ASSERT_TRUE(runUntil([&] { return connection->awakeStatus(7).has_value(); }));
-    holding.removeAll(QStringLiteral("status"));
     openDetail(7);
     watch::WakeRingButton *ring = app->detail()->wakeButton();
 
