@@ -8,6 +8,8 @@
 #include "cubit/keyboard_cubit/keyboard_cubit.h"
 #include "cubit/menu_cubit/menu_cubit.h"
 #include "cubit/network_info_cubit/network_info_cubit.h"
+#include "cubit/onboarding_cubit/onboarding_cubit.h"
+#include "cubit/privacy_policy_cubit/privacy_policy_cubit.h"
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
@@ -26,6 +28,18 @@ void provideAppCubits(CubitProvider &provider, StartupLoads loads, const AppLoca
     provider.provide<AlertCubit>([](P &) { return std::make_unique<AlertCubit>(); });
     // Follows the appearance from then on, so the root widget need not pass changes on.
     provider.provide<ThemeCubit>([](P &p) { return std::make_unique<ThemeCubit>(p.appearance()); });
+    provider.provide<OnboardingCubit>([complete = loads.onboardingComplete](P &p) {
+        return std::make_unique<OnboardingCubit>(complete, P::required(p.services().users, "UserService"));
+    });
+    // Open on the first run only; collection follows the loaded status from the start.
+    provider.provide<PrivacyPolicyCubit>([status = loads.privacyPolicyStatus](P &p) {
+        const AppServices &s = p.services();
+        return std::make_unique<PrivacyPolicyCubit>(
+            PrivacyPolicyState{.isOpen = status == PrivacyPolicyStatus::REQUIRED, .status = status},
+            PrivacyPolicyCubit::Services{P::required(s.users, "UserService"),
+                                         P::required(p.plugins().analytics, "analytics"),
+                                         P::required(s.plugins.crashReporting, "crash reporting")});
+    });
     provider.provide<DeviceCubit>([devices = std::move(loads.devices)](P &p) {
         const AppServices &s = p.services();
         DevicePtr selected = devices.isEmpty() ? nullptr : devices.first();

@@ -2,6 +2,7 @@
 
 #include "types/device-group.h"
 #include "types/device.h"
+#include "types/privacy-policy-status.h"
 
 #include <QList>
 
@@ -15,6 +16,8 @@ struct StartupLoads
 {
     QList<DevicePtr> devices;  // storage order; the first is selected
     QList<DeviceGroup> groups; // by name
+    bool onboardingComplete = false;
+    PrivacyPolicyStatus privacyPolicyStatus = PrivacyPolicyStatus::REQUIRED;
 };
 
 // Registers the application's long-lived cubits with `provider`, in start-up

@@ -1,5 +1,6 @@
 #include "services/app-services.h"
 
+#include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/plugins/deep_links/DeepLinks.h"
 #include "platform/plugins/file_picker/FilePicker.h"
@@ -33,6 +34,7 @@ CorePlugins CorePlugins::inForce()
         .filePicker = plugins::FilePicker::instance(),
         .appGroupDirectory = plugins::AppGroupDirectory::instance(),
         .deepLinks = plugins::DeepLinks::instance(),
+        .crashReporting = plugins::CrashReporting::instance(),
     };
 }
 

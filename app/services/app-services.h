@@ -10,6 +10,7 @@ class BinaryMessenger;
 
 namespace platform::plugins {
 class AppGroupDirectory;
+class CrashReporting;
 class DeepLinks;
 class FilePicker;
 class StoragePermission;
@@ -41,6 +42,8 @@ struct CorePlugins
     std::shared_ptr<platform::plugins::FilePicker> filePicker = nullptr;
     std::shared_ptr<const platform::plugins::AppGroupDirectory> appGroupDirectory = nullptr;
     std::shared_ptr<platform::plugins::DeepLinks> deepLinks = nullptr;
+    // Switched with the analytics by the privacy consent.
+    std::shared_ptr<platform::plugins::CrashReporting> crashReporting = nullptr;
 
     // The ones in force now (each plugin's instance()). Start-up calls it once,
     // after the user interface has installed its file picker.
