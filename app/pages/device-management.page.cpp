@@ -1,0 +1,134 @@
+#include "pages/device-management.page.h"
+
+#include "cubit/theme_cubit/theme_cubit.h"
+#include "lang/app-localizations.h"
+#include "main/cubit-provider.h"
+#include "pages/add-device.page.h"
+#include "pages/add-group.page.h"
+#include "pages/folder-contents.page.h"
+#include "pages/folder-list.page.h"
+#include "pages/panel-page.h"
+#include "platform/bloc/Bloc.h"
+#include "platform/plugins/analytics/Analytics.h"
+#include "platform/ui/SheetShape.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace app {
+
+DeviceManagement::DeviceManagement(CubitProvider &cubits, const AppLocalizations &localizations,
+                                   platform::plugins::Analytics &analytics, QWidget *parent,
+                                   const DeviceManagementStyle &style)
+    : QWidget(parent)
+    , _cubits(cubits)
+    , _localizations(localizations)
+    , _analytics(analytics)
+    , _style(style)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _box = new QWidget(this);
+    _box->setMaximumWidth(style.maxWidth);
+    auto *column = new QVBoxLayout(_box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addWidget(_box, 1, Qt::AlignHCenter);
+    _box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    platform::bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &state) {
+        _theme = state.theme;
+        update();
+    });
+    auto &pages = cubits.get<DeviceManagementCubit>();
+    platform::bloc::listener(pages, this, [this](const DeviceManagementStatePtr &state) {
+        const QString view = screenView(*state);
+        if (!view.isEmpty())
+            _analytics.logScreenView(view);
+    });
+    platform::bloc::builder(pages, this, [this](const DeviceManagementStatePtr &state) { showPage(state); });
+}
+
+DeviceManagement::~DeviceManagement() = default;
+
+QString DeviceManagement::pageKind(const DeviceManagementState &state)
+{
+    if (dynamic_cast<const FolderContentsState *>(&state))
+        return QStringLiteral("folderContents");
+    if (dynamic_cast<const AddGroupState *>(&state) || dynamic_cast<const EditGroupState *>(&state))
+        return QStringLiteral("folderForm");
+    if (dynamic_cast<const AddDeviceState *>(&state))
+        return QStringLiteral("addDevice");
+    if (dynamic_cast<const EditDeviceState *>(&state))
+        return QStringLiteral("editDevice");
+    if (dynamic_cast<const ScanDevicesState *>(&state))
+        return QStringLiteral("scan");
+    // FolderListState, SelectDeviceState and anything else.
+    return QStringLiteral("folderList");
+}
+
+QString DeviceManagement::screenView(const DeviceManagementState &state)
+{
+    if (dynamic_cast<const FolderListState *>(&state) || dynamic_cast<const SelectDeviceState *>(&state) ||
+        dynamic_cast<const FolderContentsState *>(&state))
+        return QStringLiteral("DeviceSelection");
+    if (dynamic_cast<const AddDeviceState *>(&state))
+        return QStringLiteral("AddDevice");
+    if (dynamic_cast<const EditDeviceState *>(&state))
+        return QStringLiteral("EditDevice");
+    if (dynamic_cast<const ScanDevicesState *>(&state))
+        return QStringLiteral("ScanDevices");
+    return {};
+}
+
+QWidget *DeviceManagement::build(const DeviceManagementStatePtr &state)
+{
+    if (const auto *contents = state.as<FolderContentsState>())
+        return new FolderContents(_cubits, _localizations, _analytics, contents->group);
+    if (state.is<AddGroupState>())
+        return new AddGroup(_cubits, _localizations, _analytics);
+    if (const auto *edit = state.as<EditGroupState>())
+        return new AddGroup(_cubits, _localizations, _analytics, edit->group);
+    if (const auto *add = state.as<AddDeviceState>())
+        return new AddDevice(_cubits, _localizations, _analytics, add->device, add->groupId);
+    if (const auto *edit = state.as<EditDeviceState>())
+        return new EditDevice(_cubits, _localizations, _analytics, edit->device);
+    if (state.is<ScanDevicesState>()) {
+        // The network scan page is not part of this panel yet: its frame, with the way back.
+        return new PanelPage(_cubits, _localizations.scanNetworkTitle());
+    }
+    return new FolderList(_cubits, _localizations, _analytics);
+}
+
+void DeviceManagement::showPage(const DeviceManagementStatePtr &state)
+{
+    QWidget *page = build(state);
+    _kind = pageKind(*state);
+    if (_page) {
+        // Deleted later: the state change may come from inside the old page's own handler.
+        _page->hide();
+        _page->setParent(nullptr);
+        _page->deleteLater();
+    }
+    _page = page;
+    _box->layout()->addWidget(page);
+    page->show();
+}
+
+void DeviceManagement::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(platform::ui::roundedTopPath(QRectF(_box->geometry()), _style.cornerRadius), _theme.cardColor);
+}
+
+void DeviceManagement::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layout()->activate();
+    _box->setMask(platform::ui::roundedTopRegion(_box->size(), _style.cornerRadius));
+}
+
+} // namespace app

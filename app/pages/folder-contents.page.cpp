@@ -1,0 +1,378 @@
+#include "pages/folder-contents.page.h"
+
+#include "cubit/alert_cubit/alert_cubit.h"
+#include "cubit/device_commands_cubit/device_commands_cubit.h"
+#include "cubit/device_cubit/device_cubit.h"
+#include "cubit/device_group_cubit/device_group_cubit.h"
+#include "cubit/device_management_cubit/device_management_cubit.h"
+#include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
+#include "cubit/theme_cubit/theme_cubit.h"
+#include "lang/app-localizations.h"
+#include "main/cubit-provider.h"
+#include "pages/pages-log.h"
+#include "platform/bloc/Bloc.h"
+#include "platform/plugins/analytics/Analytics.h"
+#include "platform/plugins/haptics/Haptics.h"
+#include "platform/ui/SwipeGroup.h"
+#include "platform/ui/SwipeRow.h"
+#include "widgets/app-fonts.h"
+#include "widgets/device-option.widget.h"
+#include "widgets/icon-button.widget.h"
+#include "widgets/material-icons.h"
+#include "widgets/swipe-row-list.widget.h"
+#include "widgets/text-button.widget.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace app {
+
+using namespace std::chrono_literals;
+using platform::bloc::makeState;
+using platform::ui::SwipeAction;
+using platform::ui::SwipeActionPane;
+using platform::ui::SwipeDismissal;
+using platform::ui::SwipeGroup;
+using platform::ui::SwipeRowConfig;
+using platform::ui::SwipeSide;
+
+namespace {
+
+// How long a row deleted by its "Delete" action takes to collapse.
+constexpr std::chrono::milliseconds deleteCollapse = 300ms;
+
+platform::ui::SwipeIconPainter iconPainter(char32_t icon)
+{
+    return [icon](QPainter &painter, const QRectF &box, const QColor &color) {
+        paintMaterialIcon(painter, box, icon, color);
+    };
+}
+
+QIcon menuIcon(char32_t icon, qreal size, const QColor &color, qreal ratio)
+{
+    QPixmap pixmap(QSize(int(size * ratio), int(size * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintMaterialIcon(painter, QRectF(0, 0, size, size), icon, color);
+    return QIcon(pixmap);
+}
+
+QString keyOf(const DevicePtr &device)
+{
+    return QString::number(device->id().value_or(-1));
+}
+
+} // namespace
+
+FolderContents::FolderContents(CubitProvider &provider, const AppLocalizations &localizations,
+                               platform::plugins::Analytics &analytics, std::optional<DeviceGroup> group,
+                               QWidget *parent, const FolderContentsStyle &style)
+    : PanelPage(provider, group ? group->name : localizations.allDevicesTitle(),
+                new IconButton(icons::moreVertical, style.moreBoxWidth, style.moreIconSize), parent)
+    , _localizations(localizations)
+    , _analytics(analytics)
+    , _group(std::move(group))
+    , _style(style)
+    , _swipeGroup(new SwipeGroup(this))
+{
+    _moreButton = static_cast<QAbstractButton *>(trailing());
+    connect(_moreButton, &QAbstractButton::clicked, this, [this] {
+        cubits().haptics().selectionClick();
+        openMenu();
+    });
+
+    _emptyButtons = new QWidget(this);
+    auto *buttons = new QHBoxLayout(_emptyButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    _addDeviceButton = new TextButton(localizations.addDeviceTitle(), style.emptyButtonColor, style.emptyButtonFontSize,
+                                      style.emptyButtonPadding, _emptyButtons);
+    _scanButton = new TextButton(localizations.scanNetworkTitle(), style.emptyButtonColor, style.emptyButtonFontSize,
+                                 style.emptyButtonPadding, _emptyButtons);
+    buttons->addWidget(_addDeviceButton, 1);
+    buttons->addWidget(_scanButton, 1);
+    connect(_addDeviceButton, &QAbstractButton::clicked, this, [this] {
+        _analytics.logEvent(QStringLiteral("add_new_device"));
+        cubits().haptics().selectionClick();
+        addDevice();
+    });
+    connect(_scanButton, &QAbstractButton::clicked, this, [this] {
+        _analytics.logEvent(QStringLiteral("scan_network"));
+        cubits().haptics().selectionClick();
+        scan();
+    });
+    body()->addWidget(_emptyButtons);
+
+    SwipeRowList::Delegate delegate{
+        .createContent =
+            [this](QWidget *parent) {
+                return new DeviceOption(
+                    cubits(), _analytics, true, true, nullptr,
+                    [this](const DevicePtr &device) {
+                        cubits().get<DeviceCubit>().selectDevice(device);
+                        cubits().get<SlideUpPanelCubit>().setIsOpen(false);
+                    },
+                    [this](const DevicePtr &device) { openEndPane(device); }, parent);
+            },
+        .bindContent = [this](QWidget *content,
+                              int index) { static_cast<DeviceOption *>(content)->setDevice(_devices.at(index)); },
+        .key = [this](int index) { return keyOf(_devices.at(index)); },
+        .config = [this](int index) { return rowConfig(_devices.at(index)); },
+    };
+    _list = new SwipeRowList(_swipeGroup, std::move(delegate), this);
+    body()->addWidget(_list, 1);
+
+    platform::bloc::builder(provider.get<ThemeCubit>(), this, [this](const ThemeState &state) {
+        static_cast<IconButton *>(_moreButton)->setColor(state.theme.textColor);
+    });
+    // Folder changes rebuild the page as well: a row's folder may be gone.
+    platform::bloc::builder(provider.get<DeviceGroupCubit>(), this,
+                            [this](const DeviceGroupState &) { showDevices(cubits().get<DeviceCubit>().state()); });
+    platform::bloc::builder(provider.get<DeviceCubit>(), this, [this](const DeviceState &state) { showDevices(state); });
+}
+
+FolderContents::~FolderContents() = default;
+
+void FolderContents::showDevices(const DeviceState &state)
+{
+    if (!_group) {
+        _devices = state.devices;
+    } else {
+        _devices.clear();
+        for (const DevicePtr &device : state.devices)
+            if (device->groupId() == _group->id)
+                _devices.append(device);
+    }
+    _emptyButtons->setVisible(_devices.isEmpty());
+    _list->setCount(int(_devices.size()));
+}
+
+SwipeRowConfig FolderContents::rowConfig(const DevicePtr &device)
+{
+    const std::optional<qint64> id = device->id();
+    const QString key = keyOf(device);
+    const QPointer<FolderContents> self(this);
+    // Actions find the device by id when tapped: the list may have been reloaded meanwhile.
+    const auto current = [self, id, device]() -> DevicePtr {
+        if (self && id) {
+            for (const DevicePtr &candidate : self->cubits().get<DeviceCubit>().state().devices)
+                if (candidate->id() == id)
+                    return candidate;
+        }
+        return device;
+    };
+    const auto command = [self, current](const char *event, void (DeviceCommandsCubit::*send)(DevicePtr)) {
+        return [self, current, event, send] {
+            if (!self)
+                return;
+            self->_analytics.logEvent(QString::fromLatin1(event));
+            self->cubits().haptics().selectionClick();
+            (self->cubits().get<DeviceCommandsCubit>().*send)(current());
+        };
+    };
+    const auto deleteById = [self, id] {
+        if (self && id)
+            [[maybe_unused]] QCoro::Task<> removal = self->deleteDevice(*id);
+    };
+
+    const QColor white = _style.actionForeground;
+    SwipeActionPane start{.extentRatio = _style.startPaneExtent, .actions = {}, .dismissal = std::nullopt};
+    start.actions = {
+        SwipeAction{.label = _localizations.shutdownAction(),
+                    .icon = iconPainter(icons::powerOff),
+                    .background = _style.shutdownColor,
+                    .foreground = white,
+                    .horizontalPadding = _style.actionPadding,
+                    .onTap = command("device_list_shutdown_device", &DeviceCommandsCubit::shutdownDevice)},
+        SwipeAction{.label = _localizations.rebootAction(),
+                    .icon = iconPainter(icons::restart),
+                    .background = _style.rebootColor,
+                    .foreground = white,
+                    .horizontalPadding = _style.actionPadding,
+                    .onTap = command("device_list_reboot_device", &DeviceCommandsCubit::rebootDevice)},
+        SwipeAction{.label = _localizations.sleepAction(),
+                    .icon = iconPainter(icons::sleep),
+                    .background = _style.sleepColor,
+                    .foreground = white,
+                    .horizontalPadding = _style.actionPadding,
+                    .onTap = command("device_list_sleep_device", &DeviceCommandsCubit::sleepDevice)},
+        SwipeAction{.label = _localizations.lockAction(),
+                    .icon = iconPainter(icons::lock),
+                    .background = _style.lockColor,
+                    .foreground = white,
+                    .horizontalPadding = _style.actionPadding,
+                    .onTap = command("device_list_lock_device", &DeviceCommandsCubit::lockDevice)},
+    };
+
+    SwipeActionPane end{.extentRatio = _style.endPaneExtent,
+                        .actions = {},
+                        .dismissal = SwipeDismissal{.onDismissed = deleteById}};
+    end.actions = {
+        SwipeAction{.label = _localizations.editAction(),
+                    .icon = iconPainter(icons::edit),
+                    .background = _style.editColor,
+                    .foreground = white,
+                    .horizontalPadding = _style.actionPadding,
+                    .closesOnTap = true,
+                    .onTap =
+                        [self, current] {
+                            if (!self)
+                                return;
+                            self->_analytics.logEvent(QStringLiteral("device_list_edit_device"));
+                            self->cubits().haptics().selectionClick();
+                            self->cubits().get<DeviceManagementCubit>().push(makeState<EditDeviceState>(current()));
+                        }},
+        SwipeAction{.label = _localizations.deleteAction(),
+                    .icon = iconPainter(icons::trash),
+                    .background = _style.deleteColor,
+                    .closesOnTap = false,
+                    .onTap =
+                        [self, key, deleteById, device] {
+                            if (!self)
+                                return;
+                            self->cubits().haptics().selectionClick();
+                            self->_swipeGroup->dismiss(key, self->rowConfig(device), SwipeSide::End, deleteCollapse,
+                                                       deleteById);
+                        }},
+    };
+    return SwipeRowConfig{.startPane = std::move(start), .endPane = std::move(end)};
+}
+
+void FolderContents::openEndPane(const DevicePtr &device)
+{
+    _swipeGroup->open(keyOf(device), rowConfig(device), SwipeSide::End);
+}
+
+QCoro::Task<> FolderContents::deleteDevice(qint64 id)
+{
+    _analytics.logEvent(QStringLiteral("delete_device"));
+    DeviceCubit &devices = cubits().get<DeviceCubit>();
+    const QString key = QString::number(id);
+    const QPointer<SwipeGroup> rows(_swipeGroup);
+
+    DevicePtr device;
+    for (const DevicePtr &candidate : devices.state().devices)
+        if (candidate->id() == id)
+            device = candidate;
+    if (!device) {
+        // Gone already (deleted elsewhere): nothing to delete, and the key is free again.
+        if (rows)
+            rows->forget(key);
+        co_return;
+    }
+
+    bool failed = false;
+    try {
+        co_await devices.deleteDevice(*device);
+    } catch (const std::runtime_error &error) {
+        qCWarning(lcPages) << "deleting device" << id << "failed:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        // The row comes back and the list shows what the store holds.
+        if (rows)
+            rows->forget(key);
+        try {
+            co_await devices.loadDevices();
+        } catch (const std::runtime_error &error) {
+            qCWarning(lcPages) << "reloading the devices failed:" << error.what();
+        }
+        co_return;
+    }
+    // The list no longer holds the row; a later device given the same id must not show it dismissed.
+    if (rows)
+        rows->forget(key);
+}
+
+void FolderContents::openMenu()
+{
+    if (_menu)
+        return;
+    const AppTheme &theme = cubits().get<ThemeCubit>().state().theme;
+    const qreal ratio = devicePixelRatioF();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; } QMenu::item { min-height: 48px; "
+                                       "padding: 0 16px; } QMenu::item:selected { background: rgba(0,0,0,20); }")
+                            .arg(theme.cardColor.name(), theme.textColor.name()));
+    const auto add = [&](const QString &value, const QString &label, char32_t icon) {
+        QAction *action = menu->addAction(menuIcon(icon, _style.menuIconSize, theme.textColor, ratio), label);
+        action->setData(value);
+        connect(action, &QAction::triggered, this, [this, value] { chooseMenuEntry(value); });
+    };
+    add(QStringLiteral("add_device"), _localizations.addDeviceTitle(), icons::add);
+    add(QStringLiteral("scan"), _localizations.scanNetworkTitle(), icons::scan);
+    add(QStringLiteral("add_folder"), _localizations.addFolderTitle(), icons::newFolder);
+    if (!_devices.isEmpty()) {
+        menu->addSeparator();
+        add(QStringLiteral("wake"), _localizations.wakeAll(), icons::power);
+        add(QStringLiteral("shutdown"), _localizations.shutdownAll(), icons::powerOff);
+        add(QStringLiteral("reboot"), _localizations.rebootAll(), icons::restart);
+        add(QStringLiteral("sleep"), _localizations.sleepAll(), icons::sleep);
+        add(QStringLiteral("lock"), _localizations.lockAll(), icons::lock);
+    }
+    _menu = menu;
+    menu->popup(_moreButton->mapToGlobal(_moreButton->rect().center()));
+}
+
+void FolderContents::chooseMenuEntry(const QString &value)
+{
+    cubits().haptics().selectionClick();
+    if (value == QLatin1String("add_device")) {
+        _analytics.logEvent(QStringLiteral("add_new_device"));
+        addDevice();
+        return;
+    }
+    if (value == QLatin1String("scan")) {
+        _analytics.logEvent(QStringLiteral("scan_network"));
+        scan();
+        return;
+    }
+    if (value == QLatin1String("add_folder")) {
+        _analytics.logEvent(QStringLiteral("new_folder_tap"));
+        cubits().get<DeviceManagementCubit>().push(makeState<AddGroupState>());
+        return;
+    }
+    auto &commands = cubits().get<DeviceCommandsCubit>();
+    _analytics.logEvent(value + QStringLiteral("_all_devices"));
+    const QList<DevicePtr> devices = _devices;
+    if (value == QLatin1String("wake"))
+        [[maybe_unused]] QCoro::Task<> sent = commands.wakeUpDevices(devices);
+    else if (value == QLatin1String("shutdown"))
+        [[maybe_unused]] QCoro::Task<> sent = commands.shutdownDevices(devices);
+    else if (value == QLatin1String("reboot"))
+        [[maybe_unused]] QCoro::Task<> sent = commands.rebootDevices(devices);
+    else if (value == QLatin1String("sleep"))
+        [[maybe_unused]] QCoro::Task<> sent = commands.sleepDevices(devices);
+    else if (value == QLatin1String("lock"))
+        [[maybe_unused]] QCoro::Task<> sent = commands.lockDevices(devices);
+}
+
+void FolderContents::addDevice()
+{
+    cubits().get<DeviceManagementCubit>().push(
+        makeState<AddDeviceState>(nullptr, _group ? _group->id : std::nullopt));
+}
+
+void FolderContents::scan()
+{
+    cubits().get<DeviceManagementCubit>().push(makeState<ScanDevicesState>(_group ? _group->id : std::nullopt));
+}
+
+void FolderContents::refresh()
+{
+    _analytics.logEvent(QStringLiteral("refresh_awake_status"));
+    // Every device, not only the page's.
+    const QList<DevicePtr> all = cubits().get<DeviceCubit>().state().devices;
+    for (const DevicePtr &device : all)
+        device->updateAwakeStatus();
+    cubits().get<AlertCubit>().alert(_localizations.updatedAwakeStatus());
+}
+
+} // namespace app

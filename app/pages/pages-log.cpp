@@ -1,0 +1,7 @@
+#include "pages/pages-log.h"
+
+namespace app {
+
+Q_LOGGING_CATEGORY(lcPages, "pelzu.pages")
+
+} // namespace app
