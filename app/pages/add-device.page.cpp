@@ -13,6 +13,9 @@
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
+#include "platform/ui/FadingEdgeScrollArea.h"
+#include "platform/ui/FadingEdges.h"
+#include "platform/ui/PopupMenu.h"
 #include "validators/port-validator.h"
 #include "widgets/app-fonts.h"
 #include "widgets/gradient-button.widget.h"
@@ -22,9 +25,9 @@
 #include "widgets/widget.helper.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,10 +110,10 @@ DeviceFormPage::DeviceFormPage(Mode mode, CubitProvider &cubits, const AppLocali
     frameLayout->setContentsMargins(style.bodyPadding.left(), style.bodyPadding.top(), style.bodyPadding.right(),
                                     style.bodyPadding.bottom());
     frameLayout->setSpacing(0);
-    _scroll = new QScrollArea(frame);
-    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll = new platform::ui::FadingEdgeScrollArea(cubits.get<ThemeCubit>().state().theme.cardColor, frame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sheet shows through; only the fading edges are drawn in its colour.
     _scroll->viewport()->setAutoFillBackground(false);
     frameLayout->addWidget(_scroll);
     body()->addWidget(frame, 1);
@@ -147,6 +150,8 @@ DeviceFormPage::DeviceFormPage(Mode mode, CubitProvider &cubits, const AppLocali
     column->addWidget(_spacer);
     column->addStretch(1);
     _scroll->setWidget(content);
+    // setWidget fills the content with the window colour; the sheet should show through instead.
+    content->setAutoFillBackground(false);
 
     _keyboardScroll = new AnimatedValue(0, this);
     connect(_keyboardScroll, &AnimatedValue::valueChanged, this,
@@ -163,6 +168,11 @@ DeviceFormPage::DeviceFormPage(Mode mode, CubitProvider &cubits, const AppLocali
 }
 
 DeviceFormPage::~DeviceFormPage() = default;
+
+QScrollArea *DeviceFormPage::scrollArea() const
+{
+    return _scroll;
+}
 
 void DeviceFormPage::buildFields(const AppLocalizations &l)
 {
@@ -221,6 +231,7 @@ QWidget *DeviceFormPage::buildSelector()
 
 void DeviceFormPage::applyTheme(const AppTheme &theme)
 {
+    _scroll->fadingEdges()->setBackground(theme.cardColor);
     _help->setText(linkHtml(_localizations.needSomeHelp(), _localizations.viewTutorialHere(), theme.textColor,
                             _style.linkColor));
     static_cast<SelectorBox *>(_selectorName->parentWidget())->setFill(theme.inputFillColor);
@@ -259,29 +270,33 @@ void DeviceFormPage::openFolderMenu()
     if (_menu)
         return;
     const AppTheme &theme = cubits().get<ThemeCubit>().state().theme;
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setFont(textFont(_style.selectorFontSize));
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; } QMenu::item { min-height: 48px; "
-                                       "padding: 0 16px; } QMenu::item:selected { background: rgba(0,0,0,20); }")
-                            .arg(theme.inputFillColor.name(), theme.inputTextColor.name()));
-    const auto addItem = [&](const QString &label, std::optional<qint64> id) {
-        QAction *action = menu->addAction(label);
-        action->setCheckable(true);
-        action->setChecked(id == _selectedGroupId);
-        connect(action, &QAction::triggered, this, [this, id] { selectGroup(id); });
-        return action;
-    };
-    QAction *initial = addItem(_localizations.noFolder(), std::nullopt);
+    // "No folder" carries -1, which no folder id equals.
+    const QString noFolderValue = QStringLiteral("-1");
+    std::vector<platform::ui::PopupMenuItem> items;
+    items.push_back({.value = noFolderValue,
+                     .label = _localizations.noFolder(),
+                     .textColor = theme.inputHintColor,
+                     .pixelSize = int(_style.selectorFontSize)});
     for (const DeviceGroup &group : cubits().get<DeviceGroupCubit>().state().groups) {
-        QAction *action = addItem(group.name, group.id);
-        if (group.id == _selectedGroupId)
-            initial = action;
+        items.push_back({.value = QString::number(group.id.value_or(-1)),
+                         .label = group.name,
+                         .textColor = theme.inputTextColor,
+                         .pixelSize = int(_style.selectorFontSize)});
     }
-    menu->setActiveAction(initial);
+    auto *menu = new platform::ui::PopupMenu(this);
+    platform::ui::PopupMenuStyle style = platform::ui::styles::popupMenu;
+    style.background = theme.inputFillColor;
+    menu->setStyle(style);
+    menu->setFont(textFont(_style.selectorFontSize));
+    menu->setItems(std::move(items));
+    menu->setInitialValue(_selectedGroupId ? QString::number(*_selectedGroupId) : noFolderValue);
+    connect(menu, &platform::ui::PopupMenu::triggered, this, [this, menu, noFolderValue](const QString &value) {
+        menu->deleteLater();
+        selectGroup(value == noFolderValue ? std::nullopt : std::optional<qint64>(value.toLongLong()));
+    });
+    connect(menu, &platform::ui::PopupMenu::cancelled, menu, &QObject::deleteLater);
     _menu = menu;
-    QWidget *box = _selectorName->parentWidget();
-    menu->popup(box->mapToGlobal(QPoint(0, 0)), initial);
+    menu->popup(_selectorName->parentWidget());
 }
 
 void DeviceFormPage::selectGroup(std::optional<qint64> groupId)
@@ -303,6 +318,8 @@ void DeviceFormPage::keyboardChanged(const KeyboardState &state)
             return;
         // The spacer must be in the scroll range before the form scrolls into it.
         _scroll->widget()->layout()->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_scroll, &request);
         const QRect bounds = WidgetHelper::getBounds(*field);
         const double overlap = (bounds.y() + bounds.height()) - (window()->height() - state.keyboardHeight);
         if (overlap > 0) {

@@ -4,6 +4,7 @@
 #include "pages/panel-page.h"
 #include "types/device.h"
 #include "validators/device-form.h"
+#include "platform/ui/PopupMenu.h"
 #include "widgets/animated-value.helper.h"
 
 #include <QEasingCurve>
@@ -15,8 +16,12 @@
 #include <optional>
 
 class QLabel;
-#include <QMenu>
 class QScrollArea;
+
+namespace platform::ui {
+class FadingEdgeScrollArea;
+class PopupMenu;
+} // namespace platform::ui
 
 namespace platform::plugins {
 class Analytics;
@@ -91,13 +96,14 @@ public:
     // The parts a user (or a test) works with.
     QList<InputField *> fields() const { return _fields; } // page order: name, MAC, IP, ping, port
     QWidget *folderSelector() const { return _selector; }  // hidden while there is no folder
+    QLabel *selectedFolderLabel() const { return _selectorName; }
     QLabel *helpLine() const { return _help; }
     GradientButton *submitButton() const { return _button; }
-    QScrollArea *scrollArea() const { return _scroll; }
+    QScrollArea *scrollArea() const;
     QWidget *keyboardSpacer() const { return _spacer; }
 
     // The folder menu while it is open, else null.
-    QMenu *folderMenu() const { return _menu; }
+    platform::ui::PopupMenu *folderMenu() const { return _menu; }
     void openFolderMenu();
     // As choosing from the menu: none is "No folder".
     void selectGroup(std::optional<qint64> groupId);
@@ -129,7 +135,7 @@ private:
     std::optional<qint64> _selectedGroupId;
     bool _submitted = false;
 
-    QScrollArea *_scroll = nullptr;
+    platform::ui::FadingEdgeScrollArea *_scroll = nullptr;
     QLabel *_help = nullptr;
     QList<InputField *> _fields;
     QWidget *_selector = nullptr;
@@ -138,7 +144,7 @@ private:
     QLabel *_selectorHint = nullptr;
     GradientButton *_button = nullptr;
     QWidget *_spacer = nullptr;
-    QPointer<QMenu> _menu;
+    QPointer<platform::ui::PopupMenu> _menu;
     AnimatedValue *_keyboardScroll = nullptr;
 };
 

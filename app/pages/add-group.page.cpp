@@ -57,13 +57,9 @@ QCoro::Task<> AddGroup::_save()
     auto &pages = provider.get<DeviceManagementCubit>();
     const bool adding = !_group;
     try {
-        if (adding) {
-            _analytics.logEvent(QStringLiteral("add_folder"));
-            co_await groups.addGroup(name);
-        } else {
-            _analytics.logEvent(QStringLiteral("update_folder"));
-            co_await groups.updateGroup(DeviceGroup{_group->id, name});
-        }
+        _analytics.logEvent(adding ? QStringLiteral("add_folder") : QStringLiteral("update_folder"));
+        QCoro::Task<> store = adding ? groups.addGroup(name) : groups.updateGroup(DeviceGroup{_group->id, name});
+        co_await std::move(store);
     } catch (const std::runtime_error &error) {
         qCWarning(lcPages) << "storing the folder failed:" << error.what();
         if (self)

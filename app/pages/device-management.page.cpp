@@ -10,11 +10,13 @@
 #include "pages/panel-page.h"
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
+#include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/SheetShape.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -27,16 +29,12 @@ DeviceManagement::DeviceManagement(CubitProvider &cubits, const AppLocalizations
     , _analytics(analytics)
     , _style(style)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     _box = new QWidget(this);
-    _box->setMaximumWidth(style.maxWidth);
     auto *column = new QVBoxLayout(_box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    row->addWidget(_box, 1, Qt::AlignHCenter);
-    _box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _switcher = new platform::ui::CrossFadeSwitcher(_box);
+    column->addWidget(_switcher);
 
     platform::bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &state) {
         _theme = state.theme;
@@ -104,17 +102,11 @@ QWidget *DeviceManagement::build(const DeviceManagementStatePtr &state)
 
 void DeviceManagement::showPage(const DeviceManagementStatePtr &state)
 {
+    // The first page is there at once; later ones fade in when the kind of page changes.
+    const platform::ui::Motion motion = _page ? platform::ui::Motion::Animate : platform::ui::Motion::Jump;
     QWidget *page = build(state);
-    _kind = pageKind(*state);
-    if (_page) {
-        // Deleted later: the state change may come from inside the old page's own handler.
-        _page->hide();
-        _page->setParent(nullptr);
-        _page->deleteLater();
-    }
     _page = page;
-    _box->layout()->addWidget(page);
-    page->show();
+    _switcher->setPage(page, pageKind(*state), motion);
 }
 
 void DeviceManagement::paintEvent(QPaintEvent *)
@@ -127,7 +119,8 @@ void DeviceManagement::paintEvent(QPaintEvent *)
 void DeviceManagement::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layout()->activate();
+    const int width = std::min(this->width(), _style.maxWidth);
+    _box->setGeometry((this->width() - width) / 2, 0, width, height());
     _box->setMask(platform::ui::roundedTopRegion(_box->size(), _style.cornerRadius));
 }
 

@@ -9,6 +9,9 @@
 namespace platform::plugins {
 class Analytics;
 }
+namespace platform::ui {
+class CrossFadeSwitcher;
+}
 
 namespace app {
 
@@ -45,8 +48,9 @@ public:
                      const DeviceManagementStyle &style = styles::deviceManagement);
     ~DeviceManagement() override;
 
-    // The page shown now.
+    // The page shown now (the one fading in during a switch).
     QWidget *page() const { return _page; }
+    platform::ui::CrossFadeSwitcher *switcher() const { return _switcher; }
     // The content box (at most maxWidth wide) that holds the page.
     QWidget *box() const { return _box; }
 
@@ -54,6 +58,9 @@ public:
     static QString pageKind(const DeviceManagementState &state);
     // The screen view a state logs, or empty.
     static QString screenView(const DeviceManagementState &state);
+
+    QSize sizeHint() const override { return _box->sizeHint(); }
+    QSize minimumSizeHint() const override { return _box->minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,8 +76,8 @@ private:
     DeviceManagementStyle _style;
     AppTheme _theme;
     QWidget *_box;
+    platform::ui::CrossFadeSwitcher *_switcher;
     QPointer<QWidget> _page;
-    QString _kind;
 };
 
 } // namespace app

@@ -13,6 +13,8 @@
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/PullToRefresh.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipeRow.h"
 #include "widgets/app-fonts.h"
@@ -23,7 +25,6 @@
 #include "widgets/text-button.widget.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -51,16 +52,6 @@ platform::ui::SwipeIconPainter iconPainter(char32_t icon)
     return [icon](QPainter &painter, const QRectF &box, const QColor &color) {
         paintMaterialIcon(painter, box, icon, color);
     };
-}
-
-QIcon menuIcon(char32_t icon, qreal size, const QColor &color, qreal ratio)
-{
-    QPixmap pixmap(QSize(int(size * ratio), int(size * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintMaterialIcon(painter, QRectF(0, 0, size, size), icon, color);
-    return QIcon(pixmap);
 }
 
 QString keyOf(const DevicePtr &device)
@@ -127,6 +118,12 @@ FolderContents::FolderContents(CubitProvider &provider, const AppLocalizations &
     };
     _list = new SwipeRowList(_swipeGroup, std::move(delegate), this);
     body()->addWidget(_list, 1);
+    // Refreshing only starts the checks: the spinner goes at once and the dots follow the answers.
+    _pullToRefresh = new platform::ui::PullToRefresh(_list);
+    connect(_pullToRefresh, &platform::ui::PullToRefresh::refreshRequested, this, [this] {
+        refresh();
+        _pullToRefresh->finishRefresh();
+    });
 
     platform::bloc::builder(provider.get<ThemeCubit>(), this, [this](const ThemeState &state) {
         static_cast<IconButton *>(_moreButton)->setColor(state.theme.textColor);
@@ -290,35 +287,50 @@ QCoro::Task<> FolderContents::deleteDevice(qint64 id)
         rows->forget(key);
 }
 
+platform::ui::PopupMenu *FolderContents::menu() const
+{
+    return static_cast<platform::ui::PopupMenu *>(_menu.data());
+}
+
 void FolderContents::openMenu()
 {
     if (_menu)
         return;
     const AppTheme &theme = cubits().get<ThemeCubit>().state().theme;
-    const qreal ratio = devicePixelRatioF();
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; } QMenu::item { min-height: 48px; "
-                                       "padding: 0 16px; } QMenu::item:selected { background: rgba(0,0,0,20); }")
-                            .arg(theme.cardColor.name(), theme.textColor.name()));
-    const auto add = [&](const QString &value, const QString &label, char32_t icon) {
-        QAction *action = menu->addAction(menuIcon(icon, _style.menuIconSize, theme.textColor, ratio), label);
-        action->setData(value);
-        connect(action, &QAction::triggered, this, [this, value] { chooseMenuEntry(value); });
+    std::vector<platform::ui::PopupMenuItem> items;
+    const auto add = [&](const char *value, const QString &label, char32_t icon) {
+        items.push_back({.value = QString::fromLatin1(value),
+                         .label = label,
+                         .icon = iconPainter(icon),
+                         .textColor = theme.textColor});
     };
-    add(QStringLiteral("add_device"), _localizations.addDeviceTitle(), icons::add);
-    add(QStringLiteral("scan"), _localizations.scanNetworkTitle(), icons::scan);
-    add(QStringLiteral("add_folder"), _localizations.addFolderTitle(), icons::newFolder);
+    add("add_device", _localizations.addDeviceTitle(), icons::add);
+    add("scan", _localizations.scanNetworkTitle(), icons::scan);
+    add("add_folder", _localizations.addFolderTitle(), icons::newFolder);
     if (!_devices.isEmpty()) {
-        menu->addSeparator();
-        add(QStringLiteral("wake"), _localizations.wakeAll(), icons::power);
-        add(QStringLiteral("shutdown"), _localizations.shutdownAll(), icons::powerOff);
-        add(QStringLiteral("reboot"), _localizations.rebootAll(), icons::restart);
-        add(QStringLiteral("sleep"), _localizations.sleepAll(), icons::sleep);
-        add(QStringLiteral("lock"), _localizations.lockAll(), icons::lock);
+        items.push_back(platform::ui::PopupMenuItem::makeDivider(16));
+        add("wake", _localizations.wakeAll(), icons::power);
+        add("shutdown", _localizations.shutdownAll(), icons::powerOff);
+        add("reboot", _localizations.rebootAll(), icons::restart);
+        add("sleep", _localizations.sleepAll(), icons::sleep);
+        add("lock", _localizations.lockAll(), icons::lock);
     }
+    auto *menu = new platform::ui::PopupMenu(this);
+    platform::ui::PopupMenuStyle style = platform::ui::styles::popupMenu;
+    style.background = theme.cardColor;
+    style.iconSize = _style.menuIconSize;
+    style.iconGap = _style.menuGap;
+    menu->setStyle(style);
+    menu->setFont(textFont(14));
+    menu->setItems(std::move(items));
+    connect(menu, &platform::ui::PopupMenu::triggered, this, [this, menu](const QString &value) {
+        menu->deleteLater();
+        chooseMenuEntry(value);
+    });
+    connect(menu, &platform::ui::PopupMenu::cancelled, menu, &QObject::deleteLater);
     _menu = menu;
-    menu->popup(_moreButton->mapToGlobal(_moreButton->rect().center()));
+    // Opens where the menu button's empty anchor sits: the middle of the "more" box.
+    menu->popup(_moreButton, _moreButton->rect().center());
 }
 
 void FolderContents::chooseMenuEntry(const QString &value)

@@ -11,12 +11,13 @@
 #include <optional>
 
 class QAbstractButton;
-#include <QMenu>
 
 namespace platform::plugins {
 class Analytics;
 }
 namespace platform::ui {
+class PopupMenu;
+class PullToRefresh;
 class SwipeGroup;
 struct SwipeRowConfig;
 } // namespace platform::ui
@@ -104,7 +105,8 @@ public:
     QAbstractButton *moreButton() const { return _moreButton; }
 
     // The "more" menu while it is open, else null.
-    QMenu *menu() const { return _menu; }
+    platform::ui::PopupMenu *menu() const;
+    platform::ui::PullToRefresh *pullToRefresh() const { return _pullToRefresh; }
     void openMenu();
     // As choosing the entry with that value from the menu.
     void chooseMenuEntry(const QString &value);
@@ -135,7 +137,8 @@ private:
     QAbstractButton *_addDeviceButton;
     QAbstractButton *_scanButton;
     QAbstractButton *_moreButton;
-    QPointer<QMenu> _menu;
+    QPointer<QWidget> _menu;
+    platform::ui::PullToRefresh *_pullToRefresh;
 };
 
 } // namespace app

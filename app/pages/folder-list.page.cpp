@@ -9,6 +9,7 @@
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
+#include "platform/ui/EdgeOverscroll.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipeRow.h"
 #include "widgets/app-fonts.h"
@@ -200,6 +201,8 @@ FolderList::FolderList(CubitProvider &provider, const AppLocalizations &localiza
     };
     _list = new SwipeRowList(_swipeGroup, std::move(delegate), this);
     body()->addWidget(_list, 1);
+    // Always scrollable: it bounces at both ends, however short.
+    new platform::ui::EdgeOverscroll(_list);
 
     platform::bloc::builder(provider.get<ThemeCubit>(), this, [this](const ThemeState &state) {
         static_cast<IconButton *>(_addFolderButton)->setColor(state.theme.textColor);

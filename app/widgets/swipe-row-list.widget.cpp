@@ -159,11 +159,9 @@ void SwipeRowList::relayout()
         if (_indexOfKey.contains(it.key()))
             total -= _rowHeight - std::round(_rowHeight * it.value());
     QScrollBar *bar = verticalScrollBar();
-    bar->blockSignals(true);
     bar->setRange(0, std::max(0, int(std::ceil(total)) - viewHeight));
     bar->setPageStep(viewHeight);
     bar->setSingleStep(std::max(1, int(_rowHeight / 2)));
-    bar->blockSignals(false);
     const int scroll = bar->value();
 
     // The entries in view, from the first one reaching below the top edge.

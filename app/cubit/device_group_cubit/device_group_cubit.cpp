@@ -28,7 +28,10 @@ QCoro::Task<> DeviceGroupCubit::loadGroups()
 QCoro::Task<> DeviceGroupCubit::addGroup(QString name)
 {
     const QPointer<DeviceGroupCubit> self(this);
-    co_await _groupService->addGroup(DeviceGroup{std::nullopt, std::move(name)});
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a
+    // temporary twice, and the name's text with it.
+    const DeviceGroup group{std::nullopt, std::move(name)};
+    co_await _groupService->addGroup(group);
     if (self)
         co_await loadGroups();
 }

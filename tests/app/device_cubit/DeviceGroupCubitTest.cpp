@@ -33,6 +33,17 @@ TEST(DeviceGroupCubitTest, EveryChangePublishesTheReloadedFolders)
     EXPECT_EQ(published, (std::vector<std::string>{"office", "Attic,office", "Attic,Study"}));
 }
 
+TEST(DeviceGroupCubitTest, AddingLeavesTheCallersNameIntact)
+{
+    testsupport::TestStores stores;
+    DeviceGroupCubit cubit(DeviceGroupState{});
+    // Text on the heap, shared with the caller (a literal would hide a double release).
+    const QString name = QStringLiteral("Office ") + QString::number(7);
+    waitForTask(cubit.addGroup(name));
+    EXPECT_EQ(name, QStringLiteral("Office 7"));
+    EXPECT_EQ(namesOf(cubit.state()), "Office 7");
+}
+
 TEST(DeviceGroupCubitTest, DeletingAFolderLeavesTheDeviceListToItsCaller)
 {
     DeviceCubitEnvironment env;

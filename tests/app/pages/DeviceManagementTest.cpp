@@ -1,0 +1,156 @@
+#include "PagesTestSupport.h"
+#include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
+#include "pages/add-device.page.h"
+#include "pages/add-group.page.h"
+#include "pages/device-panel.helper.h"
+#include "pages/folder-contents.page.h"
+#include "pages/folder-list.page.h"
+#include "platform/ui/CrossFadeSwitcher.h"
+#include "platform/ui/SlidingPanel.h"
+#include "platform/ui/SlidingPanelController.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace app;
+using namespace pagestest;
+using platform::bloc::makeState;
+
+struct PageCase
+{
+    const char *name;
+    std::function<DeviceManagementStatePtr(PagesEnvironment &)> state;
+    const char *page;       // class shown
+    const char *screenView; // logged, or empty
+};
+
+TEST(DeviceManagement, ShowsThePageOfEachStateAndLogsItsScreenView)
+{
+    PagesEnvironment env;
+    const qint64 office = env.addFolder(QStringLiteral("Office"));
+    env.addDevice(QStringLiteral("PC"), office);
+    PanelWindow panel(env);
+    ASSERT_NE(panel.page<FolderList>(), nullptr);
+    EXPECT_TRUE(env.cubits.analytics->screenViews.isEmpty()) << "the first page logs nothing by itself";
+
+    const auto device = [](PagesEnvironment &e) { return e.devices().state().devices.first(); };
+    const PageCase cases[] = {
+        {"folder contents, all", [](PagesEnvironment &) { return makeState<FolderContentsState>(); }, "app::FolderContents",
+         "DeviceSelection"},
+        {"folder contents, one",
+         [](PagesEnvironment &e) { return makeState<FolderContentsState>(e.groups().state().groups.first()); },
+         "app::FolderContents", "DeviceSelection"},
+        {"add folder", [](PagesEnvironment &) { return makeState<AddGroupState>(); }, "app::AddGroup", ""},
+        {"edit folder",
+         [](PagesEnvironment &e) { return makeState<EditGroupState>(e.groups().state().groups.first()); },
+         "app::AddGroup", ""},
+        {"add device", [](PagesEnvironment &) { return makeState<AddDeviceState>(); }, "app::AddDevice", "AddDevice"},
+        {"edit device", [device](PagesEnvironment &e) { return makeState<EditDeviceState>(device(e)); },
+         "app::EditDevice", "EditDevice"},
+        {"scan", [](PagesEnvironment &) { return makeState<ScanDevicesState>(); }, "app::PanelPage", "ScanDevices"},
+        {"folder list", [](PagesEnvironment &) { return makeState<FolderListState>(); }, "app::FolderList",
+         "DeviceSelection"},
+        {"select device", [](PagesEnvironment &) { return makeState<SelectDeviceState>(); }, "app::FolderList",
+         "DeviceSelection"},
+    };
+    for (const PageCase &c : cases) {
+        const qsizetype views = env.cubits.analytics->screenViews.size();
+        env.pages().push(c.state(env));
+        panel.finish();
+        ASSERT_NE(panel.panel->page(), nullptr) << c.name;
+        EXPECT_STREQ(panel.panel->page()->metaObject()->className(), c.page) << c.name;
+        if (*c.screenView) {
+            ASSERT_EQ(env.cubits.analytics->screenViews.size(), views + 1) << c.name;
+            EXPECT_EQ(env.cubits.analytics->screenViews.last(), QString::fromLatin1(c.screenView)) << c.name;
+        } else {
+            EXPECT_EQ(env.cubits.analytics->screenViews.size(), views) << c.name << " logs no screen view";
+        }
+    }
+}
+
+TEST(DeviceManagement, CrossFadesOnlyWhenTheKindOfPageChanges)
+{
+    PagesEnvironment env;
+    env.addFolder(QStringLiteral("Office"));
+    PanelWindow panel(env);
+    auto *switcher = panel.panel->switcher();
+
+    env.pages().push(makeState<AddGroupState>());
+    EXPECT_EQ(switcher->pages().size(), 2u) << "the folder list fades out under the form";
+    panel.finish();
+    ASSERT_EQ(switcher->pages().size(), 1u);
+
+    // Same kind (the folder form, now renaming): no fade, the new page is there at once.
+    env.pages().push(makeState<EditGroupState>(env.groups().state().groups.first()));
+    ASSERT_EQ(switcher->pages().size(), 1u);
+    EXPECT_EQ(switcher->opacityOf(panel.panel->page()), 1.0);
+}
+
+TEST(DeviceManagement, ClosingThePanelWhileAFormShowsLeavesOneSelectDeviceState)
+{
+    PagesEnvironment env;
+    env.addFolder(QStringLiteral("Office"));
+    env.addDevice(QStringLiteral("PC"));
+    QWidget home;
+    home.resize(390, 740);
+    platform::ui::SlidingPanel panel(&home);
+    panel.resize(home.size());
+    panel.setBody(new QWidget);
+    DeviceManagement *content = attachDevicePanel(panel, env.cubits.provider, env.localizations, *env.cubits.analytics);
+    home.show();
+
+    env.cubits.provider.get<SlideUpPanelCubit>().setIsOpen(true);
+    uitest::finishAnimations(home);
+    uitest::finishAnimations(*panel.controller());
+    ASSERT_TRUE(panel.controller()->isOpen());
+    EXPECT_TRUE(env.cubits.analytics->eventNames().contains(QStringLiteral("open_device_selection")));
+    EXPECT_EQ(env.cubits.analytics->screenViews.last(), QStringLiteral("DeviceSelection"));
+    EXPECT_EQ(env.pinger->calls().size() > 0, true) << "the selected device is checked on opening";
+
+    env.pages().push(makeState<FolderContentsState>());
+    env.pages().push(makeState<AddDeviceState>());
+    uitest::finishAnimations(home);
+    ASSERT_NE(qobject_cast<AddDevice *>(content->page()), nullptr);
+
+    env.cubits.provider.get<SlideUpPanelCubit>().setIsOpen(false);
+    EXPECT_EQ(env.pages().stack().size(), 3u) << "the stack stays until the close animation ends";
+    uitest::finishAnimations(*panel.controller());
+    uitest::finishAnimations(home);
+    ASSERT_TRUE(panel.controller()->isClosed());
+    ASSERT_EQ(env.pages().stack().size(), 1u);
+    EXPECT_TRUE(env.pages().stack().front().is<SelectDeviceState>());
+    EXPECT_TRUE(env.pages().state().is<SelectDeviceState>());
+    EXPECT_NE(qobject_cast<FolderList *>(content->page()), nullptr) << "reopening shows the folder list";
+    EXPECT_EQ(env.cubits.analytics->eventNames().count(QStringLiteral("close_device_selection")), 1);
+    // "Home" for the closed panel, then the reset page's own view.
+    EXPECT_EQ(env.cubits.analytics->screenViews.mid(env.cubits.analytics->screenViews.size() - 2),
+              (QStringList{"Home", "DeviceSelection"}));
+}
+
+TEST(DeviceManagement, WideWindowsGetABox600WideWithRoundedTopCorners)
+{
+    PagesEnvironment env(platform::plugins::Brightness::Dark);
+    env.addFolder(QStringLiteral("Office"));
+    PanelWindow panel(env, QSize(900, 700));
+    QPalette palette = panel.window.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel.window.setPalette(palette);
+    panel.window.setAutoFillBackground(true);
+    panel.window.layout()->activate();
+    EXPECT_EQ(panel.panel->box()->geometry(), QRect(150, 0, 600, 700));
+
+    const QImage image = uitest::shot(panel.window, QStringLiteral("device-panel-wide-dark"));
+    const QColor card = darkTheme().cardColor;
+    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 300, 2), card)) << "the sheet's top edge";
+    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 2, 2), Qt::white)) << "outside the radius-40 corner";
+    EXPECT_TRUE(uitest::near(image.pixelColor(750 - 3, 2), Qt::white));
+    // On the 45-degree line the arc lies about 11.7 px in from each edge.
+    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 9, 9), Qt::white));
+    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 15, 15), card));
+    EXPECT_TRUE(uitest::near(image.pixelColor(100, 300), Qt::white)) << "the margin beside the box";
+}
+
+} // namespace
