@@ -88,8 +88,8 @@ QString linkHtml(const QString &lead, const QString &link, const QColor &textCol
 } // namespace
 
 DeviceFormPage::DeviceFormPage(Mode mode, CubitProvider &cubits, const AppLocalizations &localizations,
-                               platform::plugins::Analytics &analytics, DevicePtr device,
-                               std::optional<qint64> groupId, QWidget *parent, const DeviceFormPageStyle &style)
+                               platform::plugins::Analytics &analytics, DevicePtr device, std::optional<qint64> groupId,
+                               QWidget *parent, const DeviceFormPageStyle &style)
     : PanelPage(cubits, mode == Mode::Add ? localizations.addDeviceTitle() : localizations.editDeviceTitle(), nullptr,
                 parent)
     , _mode(mode)
@@ -157,12 +157,10 @@ DeviceFormPage::DeviceFormPage(Mode mode, CubitProvider &cubits, const AppLocali
     connect(_keyboardScroll, &AnimatedValue::valueChanged, this,
             [this](qreal value) { _scroll->verticalScrollBar()->setValue(int(std::lround(value))); });
 
-    platform::bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &state) {
-        applyTheme(state.theme);
-    });
-    platform::bloc::builder(cubits.get<DeviceGroupCubit>(), this, [this](const DeviceGroupState &) {
-        showSelection();
-    });
+    platform::bloc::builder(cubits.get<ThemeCubit>(), this,
+                            [this](const ThemeState &state) { applyTheme(state.theme); });
+    platform::bloc::builder(cubits.get<DeviceGroupCubit>(), this,
+                            [this](const DeviceGroupState &) { showSelection(); });
     platform::bloc::builder(cubits.get<KeyboardCubit>(), this,
                             [this](const platform::bloc::StatePtr<KeyboardState> &state) { keyboardChanged(*state); });
 }
@@ -194,8 +192,7 @@ void DeviceFormPage::buildFields(const AppLocalizations &l)
         {TextInputFormatter::allow(QStringLiteral("[0-9a-zA-Z-.]"))}, std::nullopt);
     add(_form->pingAddress, l.pingAddressLabel(), l.pingAddressHint(), KeyboardType::NumberWithSign,
         {TextInputFormatter::allow(QStringLiteral("[0-9.]"))}, std::nullopt);
-    add(_form->port, l.portLabel(), l.portHint(), KeyboardType::NumberWithSign, {TextInputFormatter::digitsOnly()},
-        5);
+    add(_form->port, l.portLabel(), l.portHint(), KeyboardType::NumberWithSign, {TextInputFormatter::digitsOnly()}, 5);
 }
 
 QWidget *DeviceFormPage::buildSelector()
@@ -232,8 +229,8 @@ QWidget *DeviceFormPage::buildSelector()
 void DeviceFormPage::applyTheme(const AppTheme &theme)
 {
     _scroll->fadingEdges()->setBackground(theme.cardColor);
-    _help->setText(linkHtml(_localizations.needSomeHelp(), _localizations.viewTutorialHere(), theme.textColor,
-                            _style.linkColor));
+    _help->setText(
+        linkHtml(_localizations.needSomeHelp(), _localizations.viewTutorialHere(), theme.textColor, _style.linkColor));
     static_cast<SelectorBox *>(_selectorName->parentWidget())->setFill(theme.inputFillColor);
     static_cast<IconButton *>(_selectorArrow)->setColor(theme.inputHintColor);
     QPalette hint = _selectorHint->palette();
@@ -369,11 +366,10 @@ void DeviceFormPage::store()
     }
 
     // A folder deleted while the page was open is not stored: the device goes into no folder.
-    const Device device(_form->name.control.text(), _form->ipAddress.control.text(),
-                        MacAddress(_form->macAddress.control.text()),
-                        int(parseInteger(_form->port.control.text()).value_or(0)),
-                        QHostAddress(_form->pingAddress.control.text()), adding ? std::nullopt : _device->id(),
-                        target ? target->id : std::nullopt);
+    const Device device(
+        _form->name.control.text(), _form->ipAddress.control.text(), MacAddress(_form->macAddress.control.text()),
+        int(parseInteger(_form->port.control.text()).value_or(0)), QHostAddress(_form->pingAddress.control.text()),
+        adding ? std::nullopt : _device->id(), target ? target->id : std::nullopt);
     auto &devices = provider.get<DeviceCubit>();
     [[maybe_unused]] QCoro::Task<> stored =
         storeLogged(adding ? devices.addDevice(device) : devices.editDevice(device));

@@ -2,9 +2,9 @@
 
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "pages/panel-page.h"
+#include "platform/ui/PopupMenu.h"
 #include "types/device.h"
 #include "validators/device-form.h"
-#include "platform/ui/PopupMenu.h"
 #include "widgets/animated-value.helper.h"
 
 #include <QEasingCurve>

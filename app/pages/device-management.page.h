@@ -21,8 +21,8 @@ class CubitProvider;
 // The device panel's frame.
 struct DeviceManagementStyle
 {
-    int maxWidth;        // the content box; wider panels centre it
-    qreal cornerRadius;  // top corners of the clip
+    int maxWidth;       // the content box; wider panels centre it
+    qreal cornerRadius; // top corners of the clip
 };
 
 namespace styles {

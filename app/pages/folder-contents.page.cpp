@@ -131,7 +131,8 @@ FolderContents::FolderContents(CubitProvider &provider, const AppLocalizations &
     // Folder changes rebuild the page as well: a row's folder may be gone.
     platform::bloc::builder(provider.get<DeviceGroupCubit>(), this,
                             [this](const DeviceGroupState &) { showDevices(cubits().get<DeviceCubit>().state()); });
-    platform::bloc::builder(provider.get<DeviceCubit>(), this, [this](const DeviceState &state) { showDevices(state); });
+    platform::bloc::builder(provider.get<DeviceCubit>(), this,
+                            [this](const DeviceState &state) { showDevices(state); });
 }
 
 FolderContents::~FolderContents() = default;
@@ -174,8 +175,8 @@ SwipeRowConfig FolderContents::rowConfig(const DevicePtr &device)
         };
     };
     const auto deleteById = [self, id] {
-        if (self && id)
-            [[maybe_unused]] QCoro::Task<> removal = self->deleteDevice(*id);
+        if (self && id) [[maybe_unused]]
+            QCoro::Task<> removal = self->deleteDevice(*id);
     };
 
     const QColor white = _style.actionForeground;
@@ -207,9 +208,8 @@ SwipeRowConfig FolderContents::rowConfig(const DevicePtr &device)
                     .onTap = command("device_list_lock_device", &DeviceCommandsCubit::lockDevice)},
     };
 
-    SwipeActionPane end{.extentRatio = _style.endPaneExtent,
-                        .actions = {},
-                        .dismissal = SwipeDismissal{.onDismissed = deleteById}};
+    SwipeActionPane end{
+        .extentRatio = _style.endPaneExtent, .actions = {}, .dismissal = SwipeDismissal{.onDismissed = deleteById}};
     end.actions = {
         SwipeAction{.label = _localizations.editAction(),
                     .icon = iconPainter(icons::edit),
@@ -354,22 +354,21 @@ void FolderContents::chooseMenuEntry(const QString &value)
     auto &commands = cubits().get<DeviceCommandsCubit>();
     _analytics.logEvent(value + QStringLiteral("_all_devices"));
     const QList<DevicePtr> devices = _devices;
-    if (value == QLatin1String("wake"))
-        [[maybe_unused]] QCoro::Task<> sent = commands.wakeUpDevices(devices);
-    else if (value == QLatin1String("shutdown"))
-        [[maybe_unused]] QCoro::Task<> sent = commands.shutdownDevices(devices);
-    else if (value == QLatin1String("reboot"))
-        [[maybe_unused]] QCoro::Task<> sent = commands.rebootDevices(devices);
-    else if (value == QLatin1String("sleep"))
-        [[maybe_unused]] QCoro::Task<> sent = commands.sleepDevices(devices);
-    else if (value == QLatin1String("lock"))
-        [[maybe_unused]] QCoro::Task<> sent = commands.lockDevices(devices);
+    if (value == QLatin1String("wake")) [[maybe_unused]]
+        QCoro::Task<> sent = commands.wakeUpDevices(devices);
+    else if (value == QLatin1String("shutdown")) [[maybe_unused]]
+        QCoro::Task<> sent = commands.shutdownDevices(devices);
+    else if (value == QLatin1String("reboot")) [[maybe_unused]]
+        QCoro::Task<> sent = commands.rebootDevices(devices);
+    else if (value == QLatin1String("sleep")) [[maybe_unused]]
+        QCoro::Task<> sent = commands.sleepDevices(devices);
+    else if (value == QLatin1String("lock")) [[maybe_unused]]
+        QCoro::Task<> sent = commands.lockDevices(devices);
 }
 
 void FolderContents::addDevice()
 {
-    cubits().get<DeviceManagementCubit>().push(
-        makeState<AddDeviceState>(nullptr, _group ? _group->id : std::nullopt));
+    cubits().get<DeviceManagementCubit>().push(makeState<AddDeviceState>(nullptr, _group ? _group->id : std::nullopt));
 }
 
 void FolderContents::scan()

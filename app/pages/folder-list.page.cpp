@@ -92,10 +92,10 @@ QString FolderEntry::countText() const
 
 QSize FolderEntry::sizeHint() const
 {
-    const qreal texts = QFontMetricsF(textFont(_style.titleFontSize)).height() +
-                        QFontMetricsF(textFont(_style.countFontSize)).height();
-    const int height = int(std::ceil(std::max(texts, _style.iconSize))) + _style.entryPadding.top() +
-                       _style.entryPadding.bottom();
+    const qreal texts =
+        QFontMetricsF(textFont(_style.titleFontSize)).height() + QFontMetricsF(textFont(_style.countFontSize)).height();
+    const int height =
+        int(std::ceil(std::max(texts, _style.iconSize))) + _style.entryPadding.top() + _style.entryPadding.bottom();
     return QSize(300, height);
 }
 
@@ -209,7 +209,8 @@ FolderList::FolderList(CubitProvider &provider, const AppLocalizations &localiza
         showFolders();
     });
     platform::bloc::builder(provider.get<DeviceCubit>(), this, [this](const DeviceState &) { showFolders(); });
-    platform::bloc::builder(provider.get<DeviceGroupCubit>(), this, [this](const DeviceGroupState &) { showFolders(); });
+    platform::bloc::builder(provider.get<DeviceGroupCubit>(), this,
+                            [this](const DeviceGroupState &) { showFolders(); });
 }
 
 FolderList::~FolderList() = default;
@@ -243,7 +244,7 @@ void FolderList::bindEntry(FolderEntry *entry, int index)
     entry->setTheme(theme);
     if (index == 0) {
         entry->setEntry(icons::devices, _localizations.allDevicesTitle(), int(devices.size()), icons::chevronForward,
-                    false);
+                        false);
         entry->onTap = [this] {
             cubits().haptics().selectionClick();
             _analytics.logEvent(QStringLiteral("open_all_devices"));
@@ -270,12 +271,11 @@ SwipeRowConfig FolderList::rowConfig(const DeviceGroup &group)
     const std::optional<qint64> id = group.id;
     const QString key = keyOf(group);
     const auto deleteById = [self, id] {
-        if (self && id)
-            [[maybe_unused]] QCoro::Task<> removal = self->deleteFolder(*id);
+        if (self && id) [[maybe_unused]]
+            QCoro::Task<> removal = self->deleteFolder(*id);
     };
-    SwipeActionPane end{.extentRatio = _style.endPaneExtent,
-                        .actions = {},
-                        .dismissal = SwipeDismissal{.onDismissed = deleteById}};
+    SwipeActionPane end{
+        .extentRatio = _style.endPaneExtent, .actions = {}, .dismissal = SwipeDismissal{.onDismissed = deleteById}};
     end.actions = {
         SwipeAction{.label = _localizations.editAction(),
                     .icon = iconPainter(icons::edit),

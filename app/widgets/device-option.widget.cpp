@@ -76,8 +76,8 @@ QColor DeviceOption::statusColor(DeviceAwakeStatusEnum status, const DeviceOptio
 
 qreal DeviceOption::contentHeight() const
 {
-    const qreal texts = QFontMetricsF(textFont(_style.nameFontSize)).height() +
-                        QFontMetricsF(textFont(_style.macFontSize)).height();
+    const qreal texts =
+        QFontMetricsF(textFont(_style.nameFontSize)).height() + QFontMetricsF(textFont(_style.macFontSize)).height();
     return std::max({_style.iconSize, texts, _showMoreButton ? _style.moreIconSize : 0.0});
 }
 
@@ -102,8 +102,8 @@ QRectF DeviceOption::iconRect() const
 QRectF DeviceOption::dotRect() const
 {
     const QRectF icon = iconRect();
-    return QRectF(icon.right() - _style.dotRightOffset - _style.dotSize, icon.bottom() - _style.dotSize,
-                  _style.dotSize, _style.dotSize);
+    return QRectF(icon.right() - _style.dotRightOffset - _style.dotSize, icon.bottom() - _style.dotSize, _style.dotSize,
+                  _style.dotSize);
 }
 
 QRectF DeviceOption::moreRect() const
@@ -166,8 +166,8 @@ void DeviceOption::paintEvent(QPaintEvent *)
     // The MAC text is never cut.
     painter.setFont(macFont);
     painter.setPen(_theme.secondaryTextColor);
-    const QRectF macBox(texts.left(), nameBox.bottom(), std::max(texts.width(), macMetrics.horizontalAdvance(
-                                                                                    _device->macAddress().id)),
+    const QRectF macBox(texts.left(), nameBox.bottom(),
+                        std::max(texts.width(), macMetrics.horizontalAdvance(_device->macAddress().id)),
                         macMetrics.height());
     painter.drawText(macBox, align | Qt::TextSingleLine, _device->macAddress().id);
 

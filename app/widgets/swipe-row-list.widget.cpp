@@ -187,7 +187,8 @@ void SwipeRowList::relayout()
             shown.emplace(index, row);
     }
     for (SwipeRow *row : _pool) {
-        const bool kept = std::any_of(shown.begin(), shown.end(), [row](const auto &entry) { return entry.second == row; });
+        const bool kept =
+            std::any_of(shown.begin(), shown.end(), [row](const auto &entry) { return entry.second == row; });
         if (!kept)
             free.push_back(row);
     }

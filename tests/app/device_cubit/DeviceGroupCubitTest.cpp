@@ -36,7 +36,7 @@ TEST(DeviceGroupCubitTest, EveryChangePublishesTheReloadedFolders)
 TEST(DeviceGroupCubitTest, AddingLeavesTheCallersNameIntact)
 {
     testsupport::TestStores stores;
-    DeviceGroupCubit cubit(DeviceGroupState{});
+    DeviceGroupCubit cubit(DeviceGroupState{}, stores.groups);
     // Text on the heap, shared with the caller (a literal would hide a double release).
     const QString name = QStringLiteral("Office ") + QString::number(7);
     waitForTask(cubit.addGroup(name));

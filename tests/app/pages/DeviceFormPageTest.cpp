@@ -172,7 +172,7 @@ TEST_F(DeviceFormPageTest, TheFolderMenuChoosesAFolderOrNone)
     auto *page = open<AddDevice>(makeState<AddDeviceState>());
     auto *name = page->selectedFolderLabel();
     EXPECT_EQ(name->text(), QStringLiteral("No folder"));
-    EXPECT_TRUE(uitest::near(name->palette().color(QPalette::WindowText), lightTheme().inputHintColor));
+    EXPECT_TRUE(near(name->palette().color(QPalette::WindowText), lightTheme().inputHintColor));
 
     page->openFolderMenu();
     platform::ui::PopupMenu *menu = page->folderMenu();
@@ -184,7 +184,7 @@ TEST_F(DeviceFormPageTest, TheFolderMenuChoosesAFolderOrNone)
     Q_EMIT menu->triggered(QString::number(attic));
     EXPECT_EQ(page->selectedGroupId(), attic);
     EXPECT_EQ(name->text(), QStringLiteral("Attic"));
-    EXPECT_TRUE(uitest::near(name->palette().color(QPalette::WindowText), lightTheme().inputTextColor));
+    EXPECT_TRUE(near(name->palette().color(QPalette::WindowText), lightTheme().inputTextColor));
 
     page->openFolderMenu();
     Q_EMIT page->folderMenu()->triggered(QStringLiteral("-1"));
@@ -225,13 +225,15 @@ TEST_F(DeviceFormPageTest, TheTutorialLinkOpensTheWebsitesTutorial)
     auto *page = open<AddDevice>(makeState<AddDeviceState>());
     page->openTutorial();
     ASSERT_EQ(env.cubits.urlOpener->opened.size(), 1);
-    EXPECT_TRUE(env.cubits.urlOpener->opened.first().toString().endsWith(QStringLiteral("?modalRef=pelzuTutorial#about")));
+    EXPECT_TRUE(
+        env.cubits.urlOpener->opened.first().toString().endsWith(QStringLiteral("?modalRef=pelzuTutorial#about")));
 }
 
 TEST_F(DeviceFormPageTest, AFieldUnderTheKeyboardScrollsJustAboveIt)
 {
     auto metrics = std::make_shared<TestMetrics>();
-    env.cubits.provider.provide<KeyboardCubit>([metrics](CubitProvider &) { return std::make_unique<KeyboardCubit>(metrics); });
+    env.cubits.provider.provide<KeyboardCubit>(
+        [metrics](CubitProvider &) { return std::make_unique<KeyboardCubit>(metrics); });
     auto *page = open<AddDevice>(makeState<AddDeviceState>());
     InputField *port = page->fields().at(4);
     FormControl &control = page->form().port;

@@ -38,8 +38,8 @@ TEST(DeviceManagement, ShowsThePageOfEachStateAndLogsItsScreenView)
 
     const auto device = [](PagesEnvironment &e) { return e.devices().state().devices.first(); };
     const PageCase cases[] = {
-        {"folder contents, all", [](PagesEnvironment &) { return makeState<FolderContentsState>(); }, "app::FolderContents",
-         "DeviceSelection"},
+        {"folder contents, all", [](PagesEnvironment &) { return makeState<FolderContentsState>(); },
+         "app::FolderContents", "DeviceSelection"},
         {"folder contents, one",
          [](PagesEnvironment &e) { return makeState<FolderContentsState>(e.groups().state().groups.first()); },
          "app::FolderContents", "DeviceSelection"},
@@ -103,8 +103,8 @@ TEST(DeviceManagement, ClosingThePanelWhileAFormShowsLeavesOneSelectDeviceState)
     home.show();
 
     env.cubits.provider.get<SlideUpPanelCubit>().setIsOpen(true);
-    uitest::finishAnimations(home);
-    uitest::finishAnimations(*panel.controller());
+    finish(env);
+    finish(env);
     ASSERT_TRUE(panel.controller()->isOpen());
     EXPECT_TRUE(env.cubits.analytics->eventNames().contains(QStringLiteral("open_device_selection")));
     EXPECT_EQ(env.cubits.analytics->screenViews.last(), QStringLiteral("DeviceSelection"));
@@ -112,13 +112,13 @@ TEST(DeviceManagement, ClosingThePanelWhileAFormShowsLeavesOneSelectDeviceState)
 
     env.pages().push(makeState<FolderContentsState>());
     env.pages().push(makeState<AddDeviceState>());
-    uitest::finishAnimations(home);
+    finish(env);
     ASSERT_NE(qobject_cast<AddDevice *>(content->page()), nullptr);
 
     env.cubits.provider.get<SlideUpPanelCubit>().setIsOpen(false);
     EXPECT_EQ(env.pages().stack().size(), 3u) << "the stack stays until the close animation ends";
-    uitest::finishAnimations(*panel.controller());
-    uitest::finishAnimations(home);
+    finish(env);
+    finish(env);
     ASSERT_TRUE(panel.controller()->isClosed());
     ASSERT_EQ(env.pages().stack().size(), 1u);
     EXPECT_TRUE(env.pages().stack().front().is<SelectDeviceState>());
@@ -142,15 +142,15 @@ TEST(DeviceManagement, WideWindowsGetABox600WideWithRoundedTopCorners)
     panel.window.layout()->activate();
     EXPECT_EQ(panel.panel->box()->geometry(), QRect(150, 0, 600, 700));
 
-    const QImage image = uitest::shot(panel.window, QStringLiteral("device-panel-wide-dark"));
+    const QImage image = shot(panel.window, QStringLiteral("device-panel-wide-dark"));
     const QColor card = darkTheme().cardColor;
-    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 300, 2), card)) << "the sheet's top edge";
-    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 2, 2), Qt::white)) << "outside the radius-40 corner";
-    EXPECT_TRUE(uitest::near(image.pixelColor(750 - 3, 2), Qt::white));
+    EXPECT_TRUE(near(image.pixelColor(150 + 300, 2), card)) << "the sheet's top edge";
+    EXPECT_TRUE(near(image.pixelColor(150 + 2, 2), Qt::white)) << "outside the radius-40 corner";
+    EXPECT_TRUE(near(image.pixelColor(750 - 3, 2), Qt::white));
     // On the 45-degree line the arc lies about 11.7 px in from each edge.
-    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 9, 9), Qt::white));
-    EXPECT_TRUE(uitest::near(image.pixelColor(150 + 15, 15), card));
-    EXPECT_TRUE(uitest::near(image.pixelColor(100, 300), Qt::white)) << "the margin beside the box";
+    EXPECT_TRUE(near(image.pixelColor(150 + 9, 9), Qt::white));
+    EXPECT_TRUE(near(image.pixelColor(150 + 15, 15), card));
+    EXPECT_TRUE(near(image.pixelColor(100, 300), Qt::white)) << "the margin beside the box";
 }
 
 } // namespace

@@ -29,16 +29,16 @@ TEST(DeviceOption, TheDotFollowsTheDevicesStatus)
     row.show();
 
     EXPECT_EQ(row.shownStatus(), DeviceAwakeStatusEnum::NOT_AWAKE) << "until the first check";
-    EXPECT_TRUE(uitest::near(dotColor(row), QColor(0xFFE42121)));
+    EXPECT_TRUE(near(dotColor(row), QColor(0xFFE42121)));
     device->updateAwakeStatus();
-    EXPECT_TRUE(uitest::near(dotColor(row), QColor(0xFFF6BD4C)));
+    EXPECT_TRUE(near(dotColor(row), QColor(0xFFF6BD4C)));
     env.pinger->answer(3.0);
     ASSERT_TRUE(testsupport::runUntil([&] { return row.shownStatus() == DeviceAwakeStatusEnum::AWAKE; }));
-    EXPECT_TRUE(uitest::near(dotColor(row), QColor(0xFF21E486)));
+    EXPECT_TRUE(near(dotColor(row), QColor(0xFF21E486)));
     device->updateAwakeStatus();
     env.pinger->fail();
     ASSERT_TRUE(testsupport::runUntil([&] { return row.shownStatus() == DeviceAwakeStatusEnum::NOT_AWAKE; }));
-    EXPECT_TRUE(uitest::near(dotColor(row), QColor(0xFFE42121)));
+    EXPECT_TRUE(near(dotColor(row), QColor(0xFFE42121)));
 
     // The dot sits on the icon's bottom edge, 2 beyond its right edge.
     EXPECT_EQ(row.dotRect().bottom(), row.iconRect().bottom());
@@ -54,12 +54,12 @@ TEST(DeviceOption, WithoutStatusOrMoreButtonNeitherIsDrawn)
     plain.resize(390, plain.sizeHint().height());
     plain.show();
     EXPECT_TRUE(plain.moreRect().isEmpty());
-    const QImage image = uitest::shot(plain, QStringLiteral("device-option-plain"));
+    const QImage image = shot(plain, QStringLiteral("device-option-plain"));
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_FALSE(uitest::near(image.pixelColor(x, y), QColor(0xFFF6BD4C), 30)) << x << "," << y;
+            ASSERT_FALSE(near(image.pixelColor(x, y), QColor(0xFFF6BD4C), 30)) << x << "," << y;
     const QColor card = lightTheme().cardColor;
-    EXPECT_TRUE(uitest::near(image.pixelColor(image.width() - 20, image.height() / 2), card)) << "no ellipsis";
+    EXPECT_TRUE(near(image.pixelColor(image.width() - 20, image.height() / 2), card)) << "no ellipsis";
 }
 
 TEST(DeviceOption, ALongNameIsCutBeforeTheEllipsisButtonAndTheMacIsShownAsStored)
@@ -71,11 +71,11 @@ TEST(DeviceOption, ALongNameIsCutBeforeTheEllipsisButtonAndTheMacIsShownAsStored
                      [&](const DevicePtr &d) { more.append(d); });
     row.resize(300, row.sizeHint().height());
     row.show();
-    const QImage image = uitest::shot(row, QStringLiteral("device-option-long-name"));
+    const QImage image = shot(row, QStringLiteral("device-option-long-name"));
     // Between the text column and the ellipsis icon nothing is drawn.
     const QRectF more_ = row.moreRect();
     for (int y = 15; y < 15 + 19; ++y)
-        EXPECT_TRUE(uitest::near(image.pixelColor(int(more_.left()) - 1, y), lightTheme().cardColor)) << y;
+        EXPECT_TRUE(near(image.pixelColor(int(more_.left()) - 1, y), lightTheme().cardColor)) << y;
     tap(&row, row.moreRect().center().toPoint());
     EXPECT_EQ(more, QList<DevicePtr>{device});
     EXPECT_TRUE(env.cubits.analytics->eventNames().isEmpty()) << "the ellipsis is no selection";

@@ -192,7 +192,7 @@ TEST_F(FolderContentsTest, DeleteActionAndFullSwipeRemoveTheDeviceOnce)
     row = page->list()->rowAt(1);
     ASSERT_EQ(static_cast<DeviceOption *>(row->content())->device()->name(), QStringLiteral("C"));
     const QPoint from = row->mapTo(page, row->rect().center());
-    uitest::drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
+    drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
     window->finish();
     env.settle();
     EXPECT_EQ(env.rows(QStringLiteral("SELECT name FROM devices")), std::vector<std::string>{"'A'"});
@@ -212,7 +212,7 @@ TEST_F(FolderContentsTest, ADeleteActsOnTheRowsDeviceEvenWhenTheListChangedMeanw
     platform::ui::SwipeRow *row = page->list()->rowFor(QString::number(b));
     ASSERT_NE(row, nullptr);
     const QPoint from = row->mapTo(page, row->rect().center());
-    uitest::drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
+    drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
     testsupport::waitForTask(env.devices().deleteDevice(*env.devices().state().devices.at(0)));
     window->finish();
     env.settle();
@@ -227,7 +227,7 @@ TEST_F(FolderContentsTest, WhenTheStoreRefusesTheDeleteTheRowComesBack)
     FolderContents *page = open();
     platform::ui::SwipeRow *row = page->list()->rowAt(0);
     const QPoint from = row->mapTo(page, row->rect().center());
-    uitest::drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
+    drag(row->content(), page, from, from - QPoint(row->width() * 9 / 10, 0), 20, 20);
     window->finish();
     env.settle();
     EXPECT_EQ(env.rows(QStringLiteral("SELECT name FROM devices")), std::vector<std::string>{"'A'"});

@@ -114,8 +114,7 @@ TEST_F(FolderListTest, TapsOpenFoldersAndTheFolderForm)
 
     tap(list->addFolderButton());
     EXPECT_TRUE(env.pages().state().is<AddGroupState>());
-    EXPECT_EQ(env.cubits.analytics->eventNames(),
-              (QStringList{"open_folder", "open_all_devices", "new_folder_tap"}));
+    EXPECT_EQ(env.cubits.analytics->eventNames(), (QStringList{"open_folder", "open_all_devices", "new_folder_tap"}));
     EXPECT_EQ(env.cubits.haptics->played.count(QStringLiteral("selectionClick")), 3);
 }
 
@@ -162,8 +161,8 @@ TEST_F(FolderListTest, AFullSwipeDeletesTheFolderOfThatRowEvenAfterTheListMoved)
     platform::ui::SwipeRow *row = list->list()->rowAt(2); // Delta
     ASSERT_EQ(list->entryAt(2)->title(), QStringLiteral("Delta"));
     const QPoint from(row->width() / 2, row->height() / 2);
-    uitest::drag(row->content(), list, row->mapTo(list, from), row->mapTo(list, from) - QPoint(row->width() * 9 / 10, 0),
-                 20, 20);
+    drag(row->content(), list, row->mapTo(list, from), row->mapTo(list, from) - QPoint(row->width() * 9 / 10, 0), 20,
+         20);
     ASSERT_TRUE(list->swipeGroup()->find(row->key())->isDismissed());
 
     // While the row slides out and collapses, a folder sorted before it shifts every index.

@@ -10,18 +10,15 @@
 #include "platform/channels/WakeOnLanRequest.h"
 #include "platform/engine/BinaryMessenger.h"
 #include "platform/engine/MethodChannel.h"
-#include "platform/plugins/haptics/Haptics.h"
-#include "platform/plugins/widget_reload/WidgetReload.h"
-#include "platform/ui/UiTestSupport.h"
+#include "services/app-services.h"
 #include "services/device.service.h"
 #include "services/group.service.h"
-#include "services/network.service.h"
-#include "services/wake-on-lan.service.h"
-#include "services/watch.service.h"
+#include "support/AnimationDriver.h"
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
 #include "support/FakeHostResolver.h"
 #include "support/FakeStoreReview.h"
+#include "support/LookTest.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
@@ -29,10 +26,11 @@
 
 #include <QHostAddress>
 #include <QLabel>
-#include <QScrollBar>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStringList>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,20 +41,23 @@ namespace pagestest {
 // What a panel page needs: the application's cubits over a real database file
 // in a temporary folder, fake pings, recording plugins, and a host end of the
 // messenger that answers every wake with success and notes its address.
+// Rows added before the first cubit lookup are what start-up would load.
 class PagesEnvironment
 {
 public:
+    // Animation time is the test's: first made, last gone.
+    testsupport::AnimationDriver animations;
+
     explicit PagesEnvironment(platform::plugins::Brightness brightness = platform::plugins::Brightness::Light)
-        : cubits(brightness)
-        , pinger(std::make_shared<testsupport::FakeDevicePinger>())
+        : pinger(std::make_shared<testsupport::FakeDevicePinger>())
         , _network(app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()})
+        , _messengers(platform::engine::BinaryMessenger::createPair())
+        , host(std::move(_messengers.first))
+        , appMessenger(std::move(_messengers.second))
+        , services(app::AppServices::make(appMessenger.get(), stores.provider(),
+                                          app::CorePlugins{.widgetReload = widgetReload, .storeReview = storeReview}))
+        , cubits(brightness, services)
     {
-        auto [hostEnd, appEnd] = platform::engine::BinaryMessenger::createPair();
-        host = std::move(hostEnd);
-        appMessenger = std::move(appEnd);
-        app::WatchService::instance().setMessenger(appMessenger.get());
-        app::WakeOnLanService::instance().setMessenger(appMessenger.get());
-        app::NetworkService::instance().setMessenger(appMessenger.get());
         host->setMessageHandler(QStringLiteral("pelzu/watch"), [](const QByteArray &, const auto &) {});
         platform::engine::MethodChannel(host.get(), QStringLiteral("pelzu/wakeOnLan"))
             .setMethodCallHandler(
@@ -65,24 +66,21 @@ public:
                         wakes.push_back(request->ipAddress.toStdString());
                     result.success(true);
                 });
-        platform::plugins::WidgetReload::setInstance(widgetReload);
-        platform::plugins::Haptics::setInstance(cubits.haptics);
 
+        // The lists as start-up loads them, read when first looked up.
         app::CubitProvider &provider = cubits.provider;
-        provider.provide<app::DeviceCubit>([this](app::CubitProvider &) {
-            app::DeviceState state{testsupport::waitForTask(app::DeviceService::instance().devices()), nullptr};
+        provider.provide<app::DeviceCubit>([this](app::CubitProvider &p) {
+            app::DeviceState state{testsupport::waitForTask(services.devices->devices()), nullptr};
             if (!state.devices.isEmpty())
                 state.selectedDevice = state.devices.first();
-            return std::make_unique<app::DeviceCubit>(std::move(state));
+            return std::make_unique<app::DeviceCubit>(
+                std::move(state),
+                app::DeviceCubit::Services{services.devices, services.watch, widgetReload, p.plugins().haptics});
         });
-        provider.provide<app::DeviceGroupCubit>([](app::CubitProvider &) {
+        provider.provide<app::DeviceGroupCubit>([this](app::CubitProvider &) {
             return std::make_unique<app::DeviceGroupCubit>(
-                app::DeviceGroupState{testsupport::waitForTask(app::GroupService::instance().groups())});
+                app::DeviceGroupState{testsupport::waitForTask(services.groups->groups())}, services.groups);
         });
-        provider.provide<app::DeviceCommandsCubit>([this](app::CubitProvider &p) {
-            return std::make_unique<app::DeviceCommandsCubit>(localizations, p.get<app::AlertCubit>(), storeReview);
-        });
-        alertsSeen.reserve(8);
         platform::bloc::listener(provider.get<app::AlertCubit>(), &_context,
                                  [this](const platform::bloc::StatePtr<app::AlertState> &state) {
                                      if (state->message)
@@ -95,11 +93,6 @@ public:
         // A check that never ends would keep its device's stream alive for good.
         pinger->failAllNow();
         testsupport::runFor(std::chrono::milliseconds(20));
-        platform::plugins::Haptics::setInstance(nullptr);
-        platform::plugins::WidgetReload::setInstance(nullptr);
-        app::WatchService::instance().setMessenger(nullptr);
-        app::WakeOnLanService::instance().setMessenger(nullptr);
-        app::NetworkService::instance().setMessenger(nullptr);
     }
 
     // Before any cubit is made: stores rows straight into the file.
@@ -113,10 +106,10 @@ public:
     {
         const int n = ++_devices; // 10.0.0.1, 10.0.0.2, ...
         const QString address = QStringLiteral("10.%1.%2.%3").arg(n >> 16).arg((n >> 8) & 255).arg(n & 255);
-        stores.db().execute(QStringLiteral("INSERT INTO devices (name, ipAddress, macAddress, port, pingAddress, "
-                                           "groupId) VALUES (?, ?, ?, 9, ?, ?)"),
-                            {name, address, mac, address,
-                             groupId ? app::sqlite::Value(*groupId) : app::sqlite::Value()});
+        stores.db().execute(
+            QStringLiteral("INSERT INTO devices (name, ipAddress, macAddress, port, pingAddress, "
+                           "groupId) VALUES (?, ?, ?, 9, ?, ?)"),
+            {name, address, mac, address, groupId ? app::sqlite::Value(*groupId) : app::sqlite::Value()});
         return stores.db().lastInsertRowId();
     }
 
@@ -130,19 +123,26 @@ public:
     void settle() { testsupport::runFor(std::chrono::milliseconds(30)); }
 
     testsupport::TestStores stores;
-    testsupport::TestCubits cubits;
     const app::AppLocalizations &localizations = app::lookupAppLocalizations(QLocale(QLocale::English));
     std::shared_ptr<testsupport::FakeDevicePinger> pinger;
     std::shared_ptr<testsupport::RecordingWidgetReload> widgetReload =
         std::make_shared<testsupport::RecordingWidgetReload>();
     std::shared_ptr<testsupport::FakeStoreReview> storeReview = std::make_shared<testsupport::FakeStoreReview>();
+
+private:
+    testsupport::ScopedDefaultDeviceNetwork _network;
+    std::pair<std::unique_ptr<platform::engine::BinaryMessenger>, std::unique_ptr<platform::engine::BinaryMessenger>>
+        _messengers;
+
+public:
     std::unique_ptr<platform::engine::BinaryMessenger> host;
     std::unique_ptr<platform::engine::BinaryMessenger> appMessenger;
+    app::AppServices services;
+    testsupport::TestCubits cubits;
     std::vector<std::string> wakes;
     std::vector<QString> alertsSeen;
 
 private:
-    testsupport::ScopedDefaultDeviceNetwork _network;
     QObject _context;
     int _devices = 0;
 };
@@ -157,10 +157,43 @@ private:
 
 namespace pagestest {
 
+// Ends every animation and lets the pages that left go.
+inline void finish(PagesEnvironment &env)
+{
+    env.animations.finishAll();
+    testsupport::drainPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Grabs `widget` and keeps the picture under the build folder for a look.
+inline QImage shot(QWidget &widget, const QString &name)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    testsupport::saveScreenshot(image, QStringLiteral("app/pages"), name);
+    return image;
+}
+
+inline bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// A press, moves in `steps` equal parts `stepMs` apart, and a release; points in `frame`'s coordinates.
+inline void drag(QWidget *target, QWidget *frame, QPoint from, QPoint to, int steps, int stepMs)
+{
+    auto local = [&](QPoint p) { return target->mapFromGlobal(frame->mapToGlobal(p)); };
+    QTest::mousePress(target, Qt::LeftButton, {}, local(from));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(target, local(from + (to - from) * i / steps), stepMs);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local(to), stepMs);
+}
+
 // A window hosting the panel's content as the home screen's panel would, phone-sized.
 struct PanelWindow
 {
-    explicit PanelWindow(PagesEnvironment &env, QSize size = QSize(390, 740))
+    explicit PanelWindow(PagesEnvironment &environment, QSize size = QSize(390, 740))
+        : env(environment)
     {
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
@@ -174,12 +207,9 @@ struct PanelWindow
     template <typename Page> Page *page() const { return qobject_cast<Page *>(panel->page()); }
 
     // Ends the page cross-fade and anything else animating, and lets the pages that left go.
-    void finish()
-    {
-        uitest::finishAnimations(window);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void finish() { pagestest::finish(env); }
 
+    PagesEnvironment &env;
     QWidget window;
     app::DeviceManagement *panel = nullptr;
 };

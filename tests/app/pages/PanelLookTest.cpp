@@ -43,14 +43,14 @@ protected:
     {
         env.settle();
         window->finish();
-        return uitest::shot(window->window, name(page));
+        return pagestest::shot(window->window, name(page));
     }
 
     QString name(const char *page) const
     {
-        return QStringLiteral("panel-%1-%2").arg(QString::fromLatin1(page),
-                                                  GetParam() == Brightness::Dark ? QStringLiteral("dark")
-                                                                                 : QStringLiteral("light"));
+        return QStringLiteral("panel-%1-%2")
+            .arg(QString::fromLatin1(page),
+                 GetParam() == Brightness::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
     }
     const AppTheme &theme() const { return GetParam() == Brightness::Dark ? darkTheme() : lightTheme(); }
 
@@ -58,13 +58,13 @@ protected:
     void expectSheet(const QImage &image)
     {
         ASSERT_EQ(image.size(), window->window.size());
-        EXPECT_TRUE(uitest::near(image.pixelColor(1, 1), backdrop))
+        EXPECT_TRUE(near(image.pixelColor(1, 1), backdrop))
             << "outside the radius-40 corner: " << image.pixelColor(1, 1).name(QColor::HexArgb).toStdString();
-        EXPECT_TRUE(uitest::near(image.pixelColor(image.width() - 2, 1), backdrop));
-        EXPECT_TRUE(uitest::near(image.pixelColor(8, 8), backdrop));
-        EXPECT_TRUE(uitest::near(image.pixelColor(15, 15), theme().cardColor)) << "inside the curve";
-        EXPECT_TRUE(uitest::near(image.pixelColor(image.width() / 2, 3), theme().cardColor));
-        EXPECT_TRUE(uitest::near(image.pixelColor(image.width() - 5, image.height() - 5), theme().cardColor))
+        EXPECT_TRUE(near(image.pixelColor(image.width() - 2, 1), backdrop));
+        EXPECT_TRUE(near(image.pixelColor(8, 8), backdrop));
+        EXPECT_TRUE(near(image.pixelColor(15, 15), theme().cardColor)) << "inside the curve";
+        EXPECT_TRUE(near(image.pixelColor(image.width() / 2, 3), theme().cardColor));
+        EXPECT_TRUE(near(image.pixelColor(image.width() - 5, image.height() - 5), theme().cardColor))
             << "square bottom corners";
     }
 
@@ -79,12 +79,13 @@ TEST_P(PanelLook, FolderList)
     const QImage image = shot("folder-list");
     expectSheet(image);
     const QPoint divider = page->divider()->mapTo(&window->window, QPoint(page->divider()->width() / 2, 0));
-    EXPECT_TRUE(uitest::near(image.pixelColor(divider), theme().dividerColor));
+    EXPECT_TRUE(near(image.pixelColor(divider), theme().dividerColor));
     // The entries are cards in the sheet's colour with the text colour on them.
-    const QRect first = page->entryAt(0)->geometry().translated(page->list()->viewport()->mapTo(&window->window, QPoint()));
+    const QRect first =
+        page->entryAt(0)->geometry().translated(page->list()->viewport()->mapTo(&window->window, QPoint()));
     bool text = false;
     for (int x = first.left() + 70; x < first.left() + 160; ++x)
-        text = text || uitest::near(image.pixelColor(x, first.top() + 25), theme().textColor, 40);
+        text = text || near(image.pixelColor(x, first.top() + 25), theme().textColor, 40);
     EXPECT_TRUE(text) << "the title";
 }
 
@@ -101,9 +102,9 @@ TEST_P(PanelLook, FolderContentsWithAnOpenPane)
     const QRect r = row->geometry().translated(page->list()->viewport()->mapTo(&window->window, QPoint()));
     // The pane covers the row's last 0.3: Edit (black) then Delete (red).
     const int pane = int(r.width() * 0.3);
-    EXPECT_TRUE(uitest::near(image.pixelColor(r.right() - 3, r.top() + 3), QColor(0xFFF44336)));
-    EXPECT_TRUE(uitest::near(image.pixelColor(r.right() - pane + 3, r.top() + 3), QColor(0xFF000000)));
-    EXPECT_TRUE(uitest::near(image.pixelColor(r.right() - pane - 3, r.top() + 3), theme().cardColor))
+    EXPECT_TRUE(near(image.pixelColor(r.right() - 3, r.top() + 3), QColor(0xFFF44336)));
+    EXPECT_TRUE(near(image.pixelColor(r.right() - pane + 3, r.top() + 3), QColor(0xFF000000)));
+    EXPECT_TRUE(near(image.pixelColor(r.right() - pane - 3, r.top() + 3), theme().cardColor))
         << "the row's card, moved aside";
 }
 
@@ -118,12 +119,11 @@ TEST_P(PanelLook, AddDevicePage)
     const QImage image = shot("add-device");
 
     expectSheet(image);
-    const QRect box = page->fields().last()->box()->geometry().translated(
-        page->fields().last()->mapTo(&window->window, QPoint()));
-    EXPECT_TRUE(uitest::near(image.pixelColor(box.right() - 4, box.center().y()), theme().inputFillColor));
+    const QRect box =
+        page->fields().last()->box()->geometry().translated(page->fields().last()->mapTo(&window->window, QPoint()));
+    EXPECT_TRUE(near(image.pixelColor(box.right() - 4, box.center().y()), theme().inputFillColor));
     // The button's gradient runs from brand blue to brand purple whatever the theme.
-    const QRect button =
-        QRect(page->submitButton()->mapTo(&window->window, QPoint()), page->submitButton()->size());
+    const QRect button = QRect(page->submitButton()->mapTo(&window->window, QPoint()), page->submitButton()->size());
     const QColor left = image.pixelColor(button.left() + 12, button.top() + 10);
     const QColor right = image.pixelColor(button.right() - 12, button.top() + 36);
     EXPECT_GT(left.blue() - left.red(), right.blue() - right.red() - 200);
