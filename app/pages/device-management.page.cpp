@@ -53,47 +53,67 @@ DeviceManagement::~DeviceManagement() = default;
 
 QString DeviceManagement::pageKind(const DeviceManagementState &state)
 {
-    if (dynamic_cast<const FolderContentsState *>(&state))
+    using Kind = DeviceManagementState::Kind;
+    switch (state.kind()) {
+    case Kind::FolderList:
+    case Kind::SelectDevice:
+        return QStringLiteral("folderList");
+    case Kind::FolderContents:
         return QStringLiteral("folderContents");
-    if (dynamic_cast<const AddGroupState *>(&state) || dynamic_cast<const EditGroupState *>(&state))
+    case Kind::AddGroup:
+    case Kind::EditGroup:
         return QStringLiteral("folderForm");
-    if (dynamic_cast<const AddDeviceState *>(&state))
+    case Kind::AddDevice:
         return QStringLiteral("addDevice");
-    if (dynamic_cast<const EditDeviceState *>(&state))
+    case Kind::EditDevice:
         return QStringLiteral("editDevice");
-    if (dynamic_cast<const ScanDevicesState *>(&state))
+    case Kind::ScanDevices:
         return QStringLiteral("scan");
-    // FolderListState, SelectDeviceState and anything else.
+    }
     return QStringLiteral("folderList");
 }
 
 QString DeviceManagement::screenView(const DeviceManagementState &state)
 {
-    if (dynamic_cast<const FolderListState *>(&state) || dynamic_cast<const SelectDeviceState *>(&state) ||
-        dynamic_cast<const FolderContentsState *>(&state))
+    using Kind = DeviceManagementState::Kind;
+    switch (state.kind()) {
+    case Kind::FolderList:
+    case Kind::SelectDevice:
+    case Kind::FolderContents:
         return QStringLiteral("DeviceSelection");
-    if (dynamic_cast<const AddDeviceState *>(&state))
+    case Kind::AddDevice:
         return QStringLiteral("AddDevice");
-    if (dynamic_cast<const EditDeviceState *>(&state))
+    case Kind::EditDevice:
         return QStringLiteral("EditDevice");
-    if (dynamic_cast<const ScanDevicesState *>(&state))
+    case Kind::ScanDevices:
         return QStringLiteral("ScanDevices");
+    case Kind::AddGroup:
+    case Kind::EditGroup:
+        return {};
+    }
     return {};
 }
 
 QWidget *DeviceManagement::build(const DeviceManagementStatePtr &state)
 {
-    if (const auto *contents = state.as<FolderContentsState>())
-        return new FolderContents(_cubits, _localizations, _analytics, contents->group);
-    if (state.is<AddGroupState>())
+    using Kind = DeviceManagementState::Kind;
+    switch (state->kind()) {
+    case Kind::FolderList:
+    case Kind::SelectDevice:
+        return new FolderList(_cubits, _localizations, _analytics);
+    case Kind::FolderContents:
+        return new FolderContents(_cubits, _localizations, _analytics, state.as<FolderContentsState>()->group);
+    case Kind::AddGroup:
         return new AddGroup(_cubits, _localizations, _analytics);
-    if (const auto *edit = state.as<EditGroupState>())
-        return new AddGroup(_cubits, _localizations, _analytics, edit->group);
-    if (const auto *add = state.as<AddDeviceState>())
+    case Kind::EditGroup:
+        return new AddGroup(_cubits, _localizations, _analytics, state.as<EditGroupState>()->group);
+    case Kind::AddDevice: {
+        const auto *add = state.as<AddDeviceState>();
         return new AddDevice(_cubits, _localizations, _analytics, add->device, add->groupId);
-    if (const auto *edit = state.as<EditDeviceState>())
-        return new EditDevice(_cubits, _localizations, _analytics, edit->device);
-    if (state.is<ScanDevicesState>()) {
+    }
+    case Kind::EditDevice:
+        return new EditDevice(_cubits, _localizations, _analytics, state.as<EditDeviceState>()->device);
+    case Kind::ScanDevices:
         // The network scan page is not part of this panel yet: its frame, with the way back.
         return new PanelPage(_cubits, _localizations.scanNetworkTitle());
     }
