@@ -20,6 +20,7 @@
 #include "support/FakeUrlOpener.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingHaptics.h"
+#include "support/RecordingWidgetReload.h"
 #include "widgets/swipe-row-list.widget.h"
 
 #include <QApplication>
@@ -58,7 +59,9 @@ public:
         }
         _db->execute(QStringLiteral("COMMIT"));
         DatabaseProvider database = [db = _db]() -> QCoro::Task<std::shared_ptr<sqlite::Database>> { co_return db; };
-        AppServices services = AppServices::make(_messengers.second.get(), database, CorePlugins{});
+        AppServices services =
+            AppServices::make(_messengers.second.get(), database,
+                              CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()});
         StartupLoads loads{wait(services.devices->devices()), wait(services.groups->groups())};
         provider = std::make_unique<CubitProvider>(
             UiPlugins{std::make_shared<testsupport::RecordingHaptics>(), analytics,
