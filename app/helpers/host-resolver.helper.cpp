@@ -21,10 +21,10 @@ struct LookupOutcome
     std::optional<QString> failure;
 };
 
-LookupOutcome lookup(const QByteArray &host)
+LookupOutcome lookupOn(const QByteArray &host, int family)
 {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = family;
     hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
     addrinfo *found = nullptr;
     const int rc = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
@@ -34,7 +34,8 @@ LookupOutcome lookup(const QByteArray &host)
         return {{}, QString::fromLocal8Bit(::gai_strerror(rc))};
     LookupOutcome outcome;
     for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET && entry->ai_addr)
+        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) && entry->ai_addr &&
+            (family == AF_UNSPEC || entry->ai_family == family))
             outcome.addresses.append(QHostAddress(entry->ai_addr));
     }
     ::freeaddrinfo(found);
@@ -45,6 +46,16 @@ LookupOutcome lookup(const QByteArray &host)
 
 QCoro::Task<QList<QHostAddress>> SystemHostResolver::lookupIpv4(QString host)
 {
+    return lookup(std::move(host), AF_INET);
+}
+
+QCoro::Task<QList<QHostAddress>> SystemHostResolver::lookupAnyFamily(QString host)
+{
+    return lookup(std::move(host), AF_UNSPEC);
+}
+
+QCoro::Task<QList<QHostAddress>> SystemHostResolver::lookup(QString host, int family)
+{
     const QByteArray name = host.toUtf8();
     // A NUL would cut the name short and ask for another host.
     if (name.isEmpty() || name.contains('\0'))
@@ -53,8 +64,8 @@ QCoro::Task<QList<QHostAddress>> SystemHostResolver::lookupIpv4(QString host)
     auto promise = std::make_shared<QPromise<LookupOutcome>>();
     QFuture<LookupOutcome> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, name] {
-        promise->addResult(lookup(name));
+    QThreadPool::globalInstance()->start([promise, name, family] {
+        promise->addResult(lookupOn(name, family));
         promise->finish();
     });
     const LookupOutcome outcome = co_await future;

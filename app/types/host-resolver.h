@@ -35,4 +35,16 @@ public:
     virtual QCoro::Task<QList<QHostAddress>> lookupIpv4(QString host) = 0;
 };
 
+// Host-name lookup for every address family, for what the screens show about
+// a wake address (a name with only IPv6 addresses still resolves there).
+class AnyAddressResolver
+{
+public:
+    virtual ~AnyAddressResolver() = default;
+
+    // The addresses of `host` of any family, in the resolver's order; an empty
+    // list when it has none. Throws AddressResolutionError when the lookup fails.
+    virtual QCoro::Task<QList<QHostAddress>> lookupAnyFamily(QString host) = 0;
+};
+
 } // namespace app
