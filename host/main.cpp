@@ -37,10 +37,23 @@ host::AppDelegate::Services services()
     };
 }
 
+// Whether Qt can show a window here at all; without this check a start with
+// no display ends in Qt's own abort.
+bool hasDisplay()
+{
+    const auto set = [](const char *name) { return !qEnvironmentVariableIsEmpty(name); };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "Pelzu: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                             "Start it from a desktop session, under xvfb-run, or with QT_QPA_PLATFORM=offscreen.\n");
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelzu"));
 

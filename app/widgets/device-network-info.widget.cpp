@@ -203,8 +203,10 @@ QCoro::Task<> DeviceNetworkInfo::resolve(QString host, quint64 generation)
     const std::shared_ptr<AnyAddressResolver> resolver = _resolver;
     std::optional<QString> address;
     try {
-        const QList<QHostAddress> found =
-            resolver ? co_await resolver->lookupAnyFamily(host) : QList<QHostAddress>{};
+        // (No co_await inside a conditional expression: GCC 12 destroys its result twice.)
+        QList<QHostAddress> found;
+        if (resolver)
+            found = co_await resolver->lookupAnyFamily(host);
         // The first IPv4 address, else the first of any family.
         for (const QHostAddress &candidate : found) {
             if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
