@@ -1,17 +1,9 @@
 #include "main/bootstrap-app.h"
 
 #include "constants/app-colors.h"
-#include "cubit/alert_cubit/alert_cubit.h"
-#include "cubit/device_commands_cubit/device_commands_cubit.h"
-#include "cubit/device_cubit/device_cubit.h"
-#include "cubit/device_group_cubit/device_group_cubit.h"
 #include "cubit/header_cubit/header_cubit.h"
-#include "cubit/menu_cubit/menu_cubit.h"
-#include "cubit/network_info_cubit/network_info_cubit.h"
-#include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
 #include "helpers/database.helper.h"
 #include "helpers/host-resolver.helper.h"
-#include "helpers/store-database.helper.h"
 #include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
@@ -208,14 +200,16 @@ QCoro::Task<> BootstrapApp::start()
     }
     _orientation->setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown});
 
-    AppServices::attach(_context.messenger);
-    initialiseStores();
+    // Made once; every cubit and screen gets them through the provider.
+    _services = std::make_unique<AppServices>(
+        AppServices::make(_context.messenger, [] { return database(); }, CorePlugins::inForce()));
+    _services->pingDevicesThroughNetwork();
 
     // The four loads run at once and are awaited together.
-    auto onboarding = UserService::instance().isOnboardingComplete();
-    auto consent = UserService::instance().privacyPolicyStatus();
-    auto devices = DeviceService::instance().devices();
-    auto groups = GroupService::instance().groups();
+    auto onboarding = _services->users->isOnboardingComplete();
+    auto consent = _services->users->privacyPolicyStatus();
+    auto devices = _services->devices->devices();
+    auto groups = _services->groups->groups();
     Loads loads;
     QString step;
     try {
@@ -273,31 +267,13 @@ void BootstrapApp::closeEvent(QCloseEvent *event)
 
 void BootstrapApp::showLoaded(Loads loads)
 {
-    _cubits = std::make_unique<CubitProvider>(UiPlugins::inForce());
+    _cubits = std::make_unique<CubitProvider>(UiPlugins::inForce(), *_services);
     CubitProvider &provider = *_cubits;
     const AppLocalizations &l10n = *_localizations;
-    provideAppCubits(provider);
+    provideAppCubits(provider, StartupLoads{std::move(loads.devices), std::move(loads.groups)}, l10n);
+    // Made with the window, measured again now that the loaded screen shows.
     _headerCubit->setHeaderHeight(logicalSize());
     provider.provideValue(*_headerCubit);
-    DeviceState devices{loads.devices, loads.devices.isEmpty() ? nullptr : loads.devices.first()};
-    provider.provide<DeviceCubit>([devices](CubitProvider &) { return std::make_unique<DeviceCubit>(devices); });
-    provider.provide<DeviceGroupCubit>([groups = loads.groups](CubitProvider &) {
-        return std::make_unique<DeviceGroupCubit>(DeviceGroupState{groups});
-    });
-    provider.provide<MenuCubit>([&l10n](CubitProvider &p) {
-        return std::make_unique<MenuCubit>(l10n, p.get<AlertCubit>(), p.get<DeviceCubit>(),
-                                           platform::plugins::Analytics::instance());
-    });
-    provider.provide<DeviceCommandsCubit>(
-        [&l10n](CubitProvider &p) { return std::make_unique<DeviceCommandsCubit>(l10n, p.get<AlertCubit>()); });
-    provider.provide<UriSchemeCubit>([&l10n](CubitProvider &p) {
-        return std::make_unique<UriSchemeCubit>(l10n, p.get<AlertCubit>(), p.get<DeviceCubit>(),
-                                                p.get<DeviceCommandsCubit>(),
-                                                platform::plugins::DeepLinks::instance());
-    });
-    provider.provide<NetworkInfoCubit>([messenger = _context.messenger](CubitProvider &) {
-        return std::make_unique<NetworkInfoCubit>(messenger, platform::plugins::WifiInfo::instance());
-    });
 
     _root = new Pelzu(provider, l10n, std::make_shared<SystemHostResolver>());
     delete _spinner;

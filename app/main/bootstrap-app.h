@@ -17,6 +17,7 @@
 namespace app {
 
 class AppLocalizations;
+struct AppServices;
 class CubitProvider;
 class HeaderCubit;
 class Pelzu;
@@ -72,6 +73,7 @@ private:
     const bool _isTablet;
     const AppLocalizations *_localizations;
     std::unique_ptr<HeaderCubit> _headerCubit;
+    std::unique_ptr<AppServices> _services;
     std::unique_ptr<CubitProvider> _cubits;
     QWidget *_spinner;
     QPointer<Pelzu> _root;

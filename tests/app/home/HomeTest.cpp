@@ -15,7 +15,9 @@
 #include "platform/ui/SlidingPanel.h"
 #include "platform/ui/SlidingPanelController.h"
 #include "platform/ui/SnackBarPresenter.h"
+#include "services/file.service.h"
 #include "support/EventLoop.h"
+#include "support/RecordingStoragePermission.h"
 #include "widgets/footer.widget.h"
 #include "widgets/header.widget.h"
 #include "widgets/selected-device.widget.h"
@@ -125,9 +127,12 @@ struct Home
         auto &provider = cubits.cubits.provider;
         cubits.cubits.appearance->setBrightness(brightness);
         provider.provideValue(header);
-        provider.provide<app::MenuCubit>([](app::CubitProvider &p) {
+        provider.provide<app::MenuCubit>([this](app::CubitProvider &p) {
+            app::MenuCubit::Services services{
+                std::make_shared<app::FileService>(nullptr, nullptr), cubits.stores.deviceImport,
+                std::make_shared<testsupport::RecordingStoragePermission>(), cubits.cubits.analytics};
             return std::make_unique<app::MenuCubit>(cardstest::english(), p.get<app::AlertCubit>(),
-                                                    p.get<app::DeviceCubit>());
+                                                    p.get<app::DeviceCubit>(), std::move(services));
         });
         provider.provide<app::UriSchemeCubit>([this](app::CubitProvider &p) {
             return std::make_unique<app::UriSchemeCubit>(cardstest::english(), p.get<app::AlertCubit>(),

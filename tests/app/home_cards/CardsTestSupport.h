@@ -6,8 +6,13 @@
 #include "cubit/network_info_cubit/network_info_cubit.h"
 #include "lang/app-localizations.h"
 #include "platform/plugins/wifi_info/WifiInfo.h"
+#include "services/network.service.h"
+#include "services/wake-on-lan.service.h"
+#include "services/watch.service.h"
 #include "support/FakeStoreReview.h"
+#include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
+#include "support/TestStores.h"
 #include "types/device.h"
 
 #include <QApplication>
@@ -66,11 +71,18 @@ struct CardCubits
     {
         app::DeviceState state{devices, devices.isEmpty() ? nullptr : devices.value(selected)};
         cubits.provider.provideValue(alerts);
-        cubits.provider.provide<app::DeviceCubit>([state](app::CubitProvider &) {
-            return std::make_unique<app::DeviceCubit>(state, std::chrono::hours(1));
+        cubits.provider.provide<app::DeviceCubit>([this, state](app::CubitProvider &) {
+            return std::make_unique<app::DeviceCubit>(
+                state,
+                app::DeviceCubit::Services{stores.devices, std::make_shared<app::WatchService>(nullptr),
+                                           std::make_shared<testsupport::RecordingWidgetReload>(), cubits.haptics},
+                std::chrono::hours(1));
         });
         cubits.provider.provide<app::DeviceCommandsCubit>([this](app::CubitProvider &p) {
-            return std::make_unique<app::DeviceCommandsCubit>(english(), p.get<app::AlertCubit>(), review);
+            return std::make_unique<app::DeviceCommandsCubit>(
+                english(), p.get<app::AlertCubit>(),
+                app::DeviceCommandsCubit::Services{stores.devices, stores.users,
+                                                   std::make_shared<app::WakeOnLanService>(nullptr), review});
         });
         cubits.provider.provide<app::NetworkInfoCubit>([wifi](app::CubitProvider &) {
             return std::make_unique<app::NetworkInfoCubit>(nullptr, std::make_shared<FixedWifiInfo>(wifi));
@@ -83,6 +95,8 @@ struct CardCubits
 
     app::DeviceCubit &deviceCubit() { return cubits.provider.get<app::DeviceCubit>(); }
 
+    // Power commands go out as datagrams from the real network service.
+    testsupport::TestStores stores{std::make_shared<app::NetworkService>(nullptr)};
     testsupport::TestCubits cubits;
     app::AlertCubit alerts;
     std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
