@@ -139,9 +139,8 @@ void runApp(platform::engine::EngineContext &context)
 {
     auto *window = new BootstrapApp(context, std::make_shared<RecordedOrientations>(), QSysInfo::prettyProductName());
     // Gone before the engine that runs App, at the end of the event loop.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [window = QPointer<BootstrapApp>(window)] {
-        delete window;
-    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                     [window = QPointer<BootstrapApp>(window)] { delete window; });
     window->show();
     window->start();
 }
@@ -201,8 +200,8 @@ QCoro::Task<> BootstrapApp::start()
     _orientation->setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown});
 
     // Made once; every cubit and screen gets them through the provider.
-    _services = std::make_unique<AppServices>(
-        AppServices::make(_context.messenger, [] { return database(); }, CorePlugins::inForce()));
+    _services = std::make_unique<AppServices>(AppServices::make(
+        _context.messenger, [] { return database(); }, CorePlugins::inForce()));
     _services->pingDevicesThroughNetwork();
 
     // The four loads run at once and are awaited together.
@@ -237,8 +236,8 @@ void BootstrapApp::fail(const QString &step, const QString &reason)
     _phase = Phase::failed;
     _failure = QStringLiteral("%1 failed: %2").arg(step, reason);
     const QString where = _databasePath.isEmpty() ? QStringLiteral("unknown") : _databasePath;
-    std::fprintf(stderr, "Pelzu: cannot start: %s (device database: %s). Nothing was changed.\n",
-                 qPrintable(_failure), qPrintable(where));
+    std::fprintf(stderr, "Pelzu: cannot start: %s (device database: %s). Nothing was changed.\n", qPrintable(_failure),
+                 qPrintable(where));
 
     // The window stays until the user closes it; closing it ends the application with status 1.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -15,8 +15,8 @@
 
 namespace app {
 
-Pelzu::Pelzu(CubitProvider &cubits, const AppLocalizations &localizations,
-             std::shared_ptr<AnyAddressResolver> resolver, QWidget *parent)
+Pelzu::Pelzu(CubitProvider &cubits, const AppLocalizations &localizations, std::shared_ptr<AnyAddressResolver> resolver,
+             QWidget *parent)
     : QWidget(parent)
     , _cubits(cubits)
 {
@@ -117,7 +117,7 @@ bool Pelzu::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::ActivationChange:
         didChangeAppLifecycleState(_window->isActiveWindow() ? AppLifecycleState::resumed
-                                                              : AppLifecycleState::inactive);
+                                                             : AppLifecycleState::inactive);
         break;
     default:
         break;

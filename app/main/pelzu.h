@@ -42,8 +42,8 @@ class Pelzu final : public QWidget
     Q_OBJECT
 
 public:
-    Pelzu(CubitProvider &cubits, const AppLocalizations &localizations,
-          std::shared_ptr<AnyAddressResolver> resolver, QWidget *parent = nullptr);
+    Pelzu(CubitProvider &cubits, const AppLocalizations &localizations, std::shared_ptr<AnyAddressResolver> resolver,
+          QWidget *parent = nullptr);
     // Stops the device polling, the keyboard observer and the link handling, in this order.
     ~Pelzu() override;
 

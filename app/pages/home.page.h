@@ -40,10 +40,10 @@ struct HomeStyle
     int paddingTop;
     int paddingRight;
     int paddingBottom;
-    int actionsTop;       // above the quick actions
-    int networkTitleGap;  // between the actions and the network title
+    int actionsTop;      // above the quick actions
+    int networkTitleGap; // between the actions and the network title
     qreal networkTitleSize;
-    int networkCardGap;   // between the network title and its card
+    int networkCardGap; // between the network title and its card
 };
 
 namespace styles {
@@ -125,9 +125,8 @@ class HomePage final : public QWidget
     Q_OBJECT
 
 public:
-    HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
-             std::shared_ptr<AnyAddressResolver> resolver, QWidget *parent = nullptr,
-             const HomeStyle &style = styles::home);
+    HomePage(CubitProvider &cubits, const AppLocalizations &localizations, std::shared_ptr<AnyAddressResolver> resolver,
+             QWidget *parent = nullptr, const HomeStyle &style = styles::home);
     ~HomePage() override;
 
     platform::ui::FadingEdgeScrollArea *scrollArea() const { return _scroll; }

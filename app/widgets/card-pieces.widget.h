@@ -75,8 +75,8 @@ struct RaisedCardStyle
     QMarginsF padding;
     qreal restElevation;
     qreal pressedElevation;
-    QColor shadowColor;  // at full elevation strength
-    qreal pressedShade;  // opacity of the text colour laid over a pressed card
+    QColor shadowColor; // at full elevation strength
+    qreal pressedShade; // opacity of the text colour laid over a pressed card
 };
 
 namespace styles {

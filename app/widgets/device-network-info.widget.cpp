@@ -252,7 +252,8 @@ void DeviceNetworkInfo::rebuild()
 
     _source->set(_localizations.sourceIpLabel(), _network.wifiIp.value_or(emDash), std::nullopt);
     if (isDomain)
-        _target->set(_localizations.targetAddressLabel(), wakeAddress, resolved.value_or(_localizations.unresolvable()));
+        _target->set(_localizations.targetAddressLabel(), wakeAddress,
+                     resolved.value_or(_localizations.unresolvable()));
     else
         _target->set(_localizations.targetIpLabel(), wakeAddress, std::nullopt);
     _mask->set(_localizations.subnetMaskLabel(), _network.subnetMask.value_or(emDash), std::nullopt);

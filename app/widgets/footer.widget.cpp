@@ -47,8 +47,8 @@ void BottomBarButton::setColor(const QColor &color)
 
 QSize BottomBarButton::sizeHint() const
 {
-    const int height = 2 * _style.buttonPadding + _style.iconSize + _style.iconGap +
-                       int(std::ceil(QFontMetricsF(font()).height()));
+    const int height =
+        2 * _style.buttonPadding + _style.iconSize + _style.iconGap + int(std::ceil(QFontMetricsF(font()).height()));
     return {_style.buttonWidth, height};
 }
 
@@ -75,8 +75,8 @@ void BottomBarButton::paintEvent(QPaintEvent *)
         painter.setBrush(shade);
         painter.drawRoundedRect(box, _style.buttonRadius, _style.buttonRadius);
     }
-    const QRectF inner = box.adjusted(_style.buttonPadding, _style.buttonPadding, -_style.buttonPadding,
-                                      -_style.buttonPadding);
+    const QRectF inner =
+        box.adjusted(_style.buttonPadding, _style.buttonPadding, -_style.buttonPadding, -_style.buttonPadding);
     const QRectF iconBox(inner.center().x() - _style.iconSize / 2.0, inner.top(), _style.iconSize, _style.iconSize);
     paintMaterialIcon(painter, iconBox, _icon, _color);
     painter.setPen(_color);

@@ -94,7 +94,10 @@ public:
            QWidget *parent = nullptr, const FooterStyle &style = styles::footer);
 
     // What the home content leaves free at the bottom for the footer: 92.
-    static int totalHeight(const FooterStyle &style = styles::footer) { return style.contentHeight + _navBarInset(style); }
+    static int totalHeight(const FooterStyle &style = styles::footer)
+    {
+        return style.contentHeight + _navBarInset(style);
+    }
     static int _navBarInset(const FooterStyle &style = styles::footer) { return style.navBarInset; }
 
     // Logs the event and opens the website's guide section when the opener can.

@@ -26,8 +26,8 @@ struct AppTheme;
 struct SelectedDeviceActionsStyle
 {
     qreal titleSize;
-    qreal titleGap;   // below the title
-    qreal spacing;    // between buttons and between rows
+    qreal titleGap; // below the title
+    qreal spacing;  // between buttons and between rows
     qreal iconSize;
     qreal labelSize;
     QFont::Weight labelWeight;

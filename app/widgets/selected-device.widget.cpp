@@ -93,7 +93,7 @@ void DeviceSwipeCard::mouseReleaseEvent(QMouseEvent *event)
         const qreal velocity = _velocity.velocity().x();
         event->accept();
         Q_EMIT horizontalDragEnded(std::abs(velocity) < _style.minFlingVelocity ? std::nullopt
-                                                                                 : std::optional<qreal>(velocity));
+                                                                                : std::optional<qreal>(velocity));
         return;
     }
     _pressAt.reset();

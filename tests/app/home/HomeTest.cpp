@@ -9,8 +9,8 @@
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
 #include "pages/home.page.h"
-#include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/plugins/deep_links/LinuxDeepLinks.h"
+#include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/SlidingPanel.h"
 #include "platform/ui/SlidingPanelController.h"
@@ -185,10 +185,12 @@ TEST(HomeAlerts, TwoAlertsShowOneAfterTheOtherEachClosedOnce)
     finishShortAnimations(bars, 4000);
     const QImage grey = bars.view()->grab().toImage();
     EXPECT_EQ(QColor(grey.pixel(2, grey.height() / 2)), QColor::fromRgba(app::colors::snackBarGrey));
-    ASSERT_TRUE(testsupport::runUntil([&] {
-        finishAnimations(bars);
-        return !bars.isShowing();
-    }, 2s));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            finishAnimations(bars);
+            return !bars.isShowing();
+        },
+        2s));
     EXPECT_EQ(closedA, 1);
     EXPECT_EQ(closedB, 1);
 }

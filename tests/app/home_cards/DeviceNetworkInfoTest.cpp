@@ -64,9 +64,9 @@ const auto home = network(QStringLiteral("192.168.1.20"), QStringLiteral("255.25
 INSTANTIATE_TEST_SUITE_P(
     Table, Verdict,
     ::testing::Values(
-        VerdictCase{"VpnBeatsEverything", network(QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"), true),
-                    "192.168.1.255", std::nullopt, QStringLiteral("VPN active"), app::icons::vpn,
-                    app::colors::pendingAmber},
+        VerdictCase{"VpnBeatsEverything",
+                    network(QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"), true), "192.168.1.255",
+                    std::nullopt, QStringLiteral("VPN active"), app::icons::vpn, app::colors::pendingAmber},
         VerdictCase{"VpnBeatsAHostName", network(std::nullopt, std::nullopt, true), "nas.local",
                     QStringLiteral("192.168.1.30"), QStringLiteral("VPN active"), app::icons::vpn,
                     app::colors::pendingAmber},

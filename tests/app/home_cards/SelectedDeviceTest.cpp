@@ -2,8 +2,8 @@
 
 #include "constants/app-colors.h"
 #include "constants/app-theme.h"
-#include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
+#include "cubit/theme_cubit/theme_cubit.h"
 #include "support/EventLoop.h"
 #include "widgets/material-icons.h"
 #include "widgets/selected-device.widget.h"
@@ -44,7 +44,10 @@ protected:
     }
 
     QString selectedName() { return cubits.deviceCubit().state().selectedDevice->name(); }
-    app::PanelController &panel() { return *cubits.cubits.provider.get<app::SlideUpPanelCubit>().state().panelController; }
+    app::PanelController &panel()
+    {
+        return *cubits.cubits.provider.get<app::SlideUpPanelCubit>().state().panelController;
+    }
 
     CardCubits cubits;
 
@@ -144,17 +147,36 @@ TEST_P(SelectedDevicePill, ShowsTheStatusInWordsAndAsAPill)
     EXPECT_NEAR(qBlue(seen), a * color.blue() + (1 - a) * card.blue(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, SelectedDevicePill,
-    ::testing::Values(PillCase{"NotAwake", {DeviceAwakeStatusEnum::NOT_AWAKE, std::nullopt}, app::icons::timeout,
-                               "Timeout", app::colors::errorRed, "Not Awake", true},
-                      PillCase{"AwakeZero", {DeviceAwakeStatusEnum::AWAKE, 0}, app::icons::check, "0ms",
-                               app::colors::successGreen, "Awake", false},
-                      PillCase{"Awake23", {DeviceAwakeStatusEnum::AWAKE, 23}, app::icons::check, "23ms",
-                               app::colors::successGreen, "Awake", false},
-                      PillCase{"Pending", {DeviceAwakeStatusEnum::PENDING, std::nullopt}, app::icons::pending,
-                               "Pinging", app::colors::pendingAmber, "Pending", false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, SelectedDevicePill,
+                         ::testing::Values(PillCase{"NotAwake",
+                                                    {DeviceAwakeStatusEnum::NOT_AWAKE, std::nullopt},
+                                                    app::icons::timeout,
+                                                    "Timeout",
+                                                    app::colors::errorRed,
+                                                    "Not Awake",
+                                                    true},
+                                           PillCase{"AwakeZero",
+                                                    {DeviceAwakeStatusEnum::AWAKE, 0},
+                                                    app::icons::check,
+                                                    "0ms",
+                                                    app::colors::successGreen,
+                                                    "Awake",
+                                                    false},
+                                           PillCase{"Awake23",
+                                                    {DeviceAwakeStatusEnum::AWAKE, 23},
+                                                    app::icons::check,
+                                                    "23ms",
+                                                    app::colors::successGreen,
+                                                    "Awake",
+                                                    false},
+                                           PillCase{"Pending",
+                                                    {DeviceAwakeStatusEnum::PENDING, std::nullopt},
+                                                    app::icons::pending,
+                                                    "Pinging",
+                                                    app::colors::pendingAmber,
+                                                    "Pending",
+                                                    false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SelectedDeviceCards, FollowsTheNewlySelectedDevicesStatusOnly)
 {

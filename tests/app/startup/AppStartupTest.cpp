@@ -127,7 +127,8 @@ protected:
 TEST_F(AppStartup, AFirstRunCreatesTheDatabaseAndKeepsRunning)
 {
     Started &run = start();
-    ASSERT_TRUE(testsupport::runUntil([&] { return databaseAtVersion13() || run.ended(); }, 60s)) << run.err.toStdString();
+    ASSERT_TRUE(testsupport::runUntil([&] { return databaseAtVersion13() || run.ended(); }, 60s))
+        << run.err.toStdString();
     EXPECT_FALSE(run.ended()) << run.err.toStdString();
     testsupport::runFor(1s);
     EXPECT_FALSE(run.ended()) << "the window stays: " << run.err.toStdString();
@@ -144,7 +145,8 @@ TEST_F(AppStartup, AnOldDatabaseInTheDocumentsFolderIsMovedAndUpgraded)
                             "PRAGMA user_version = 4;"));
     }
     Started &run = start();
-    ASSERT_TRUE(testsupport::runUntil([&] { return databaseAtVersion13() || run.ended(); }, 60s)) << run.err.toStdString();
+    ASSERT_TRUE(testsupport::runUntil([&] { return databaseAtVersion13() || run.ended(); }, 60s))
+        << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(documentsDatabase()));
     Sql moved(database());
     EXPECT_EQ(moved.text("SELECT name || '/' || ipAddress || '/' || port FROM devices WHERE id = 4"),
@@ -163,8 +165,8 @@ TEST_F(AppStartup, ADatabaseThatCannotBeOpenedIsReportedAndLeftAlone)
     garbage.close();
 
     Started &run = start();
-    ASSERT_TRUE(testsupport::runUntil([&] { return run.err.contains(QStringLiteral("cannot start")) || run.ended(); },
-                                      60s))
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return run.err.contains(QStringLiteral("cannot start")) || run.ended(); }, 60s))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(database())) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Nothing was changed"))) << run.err.toStdString();
@@ -204,10 +206,13 @@ TEST_F(AppStartup, ALinkHandedToTheRunningInstanceWakesTheDevice)
     EXPECT_EQ(second.process.exitCode(), 0) << second.err.toStdString();
 
     QList<testsupport::CapturedDatagram> packets;
-    ASSERT_TRUE(testsupport::runUntil([&] {
-        packets = capture.collect(100);
-        return !packets.isEmpty();
-    }, 30s)) << running.err.toStdString();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            packets = capture.collect(100);
+            return !packets.isEmpty();
+        },
+        30s))
+        << running.err.toStdString();
     const QByteArray packet = packets.first().data;
     ASSERT_EQ(packet.size(), 102);
     EXPECT_EQ(packet.left(6), QByteArray(6, char(0xFF)));

@@ -20,11 +20,11 @@ TEST(LocaleResolution, FirstSupportedLocaleOfTheSameLanguageElseEnglish)
     const QLocale fr(QLocale::French, QLocale::France);
     const QLocale zh(QLocale::Chinese, QLocale::China);
     const QLocale de(QLocale::German, QLocale::Germany);
-    for (const Case &c : {Case{QLocale(QLocale::French, QLocale::Canada), fr},
-                          Case{QLocale(QLocale::Spanish, QLocale::Spain), en},
-                          Case{QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), zh},
-                          Case{QLocale(QLocale::German, QLocale::Switzerland), de},
-                          Case{QLocale(QLocale::English, QLocale::UnitedKingdom), en}, Case{QLocale::c(), en}})
+    for (const Case &c :
+         {Case{QLocale(QLocale::French, QLocale::Canada), fr}, Case{QLocale(QLocale::Spanish, QLocale::Spain), en},
+          Case{QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), zh},
+          Case{QLocale(QLocale::German, QLocale::Switzerland), de},
+          Case{QLocale(QLocale::English, QLocale::UnitedKingdom), en}, Case{QLocale::c(), en}})
         EXPECT_EQ(app::resolveLocale(c.system), c.expected) << c.system.name().toStdString();
 }
 
@@ -56,8 +56,9 @@ TEST(SystemBars, StatusContentIsDarkOnlyInTheLightThemeWithoutOverlay)
         bool overlay;
         B status, statusIcons, navigationIcons;
     };
-    for (const Case &c : {Case{light, false, B::light, B::dark, B::dark}, Case{light, true, B::dark, B::light, B::dark},
-                          Case{dark, false, B::dark, B::light, B::light}, Case{dark, true, B::dark, B::light, B::light}}) {
+    for (const Case &c :
+         {Case{light, false, B::light, B::dark, B::dark}, Case{light, true, B::dark, B::light, B::dark},
+          Case{dark, false, B::dark, B::light, B::light}, Case{dark, true, B::dark, B::light, B::light}}) {
         const app::SystemUiOverlayStyle style = app::Pelzu::_systemUiOverlayStyle(c.overlay, c.theme);
         EXPECT_EQ(style.statusBarColor.alpha(), 0);
         EXPECT_EQ(style.statusBarBrightness, c.status);
