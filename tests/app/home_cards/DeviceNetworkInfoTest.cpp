@@ -167,7 +167,7 @@ TEST(NetworkInfoCard, HostNamesThroughARealResolver)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
     const auto run =
-        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("NetworkInfoCardChild.DISABLED_*"));
+        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("NetworkInfoCardChild.*"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
@@ -180,7 +180,7 @@ protected:
     std::shared_ptr<app::SystemHostResolver> resolver = std::make_shared<app::SystemHostResolver>();
 };
 
-TEST_F(NetworkInfoCardChild, DISABLED_AResolvingNameShowsItsAddressAndLooksUpOnce)
+TEST_F(NetworkInfoCardChild, AResolvingNameShowsItsAddressAndLooksUpOnce)
 {
     names.addAddress(QStringLiteral("nas.local"), QHostAddress(QStringLiteral("192.168.1.30")), 200ms);
     Card c(QStringLiteral("nas.local"), homeWifi, resolver);
@@ -201,7 +201,7 @@ TEST_F(NetworkInfoCardChild, DISABLED_AResolvingNameShowsItsAddressAndLooksUpOnc
     EXPECT_EQ(c.chipLabel(), QStringLiteral("Domain resolves"));
 }
 
-TEST_F(NetworkInfoCardChild, DISABLED_AnIpv6OnlyNameResolvesToItsFirstAddress)
+TEST_F(NetworkInfoCardChild, AnIpv6OnlyNameResolvesToItsFirstAddress)
 {
     names.addAddress(QStringLiteral("v6.pelzu.test"), QHostAddress(QStringLiteral("fd00::30")));
     Card c(QStringLiteral("v6.pelzu.test"), homeWifi, resolver);
@@ -209,7 +209,7 @@ TEST_F(NetworkInfoCardChild, DISABLED_AnIpv6OnlyNameResolvesToItsFirstAddress)
     EXPECT_EQ(c.targetSub(), QStringLiteral("fd00::30"));
 }
 
-TEST_F(NetworkInfoCardChild, DISABLED_AFailingNameDoesNotResolve)
+TEST_F(NetworkInfoCardChild, AFailingNameDoesNotResolve)
 {
     Card c(QStringLiteral("missing.pelzu.test"), homeWifi, resolver);
     ASSERT_TRUE(testsupport::runUntil([&] { return names.queryCount(QStringLiteral("missing.pelzu.test")) > 0; }, 5s));
@@ -219,7 +219,7 @@ TEST_F(NetworkInfoCardChild, DISABLED_AFailingNameDoesNotResolve)
     EXPECT_EQ(c.card.chip()->color(), QColor::fromRgba(app::colors::errorRed));
 }
 
-TEST_F(NetworkInfoCardChild, DISABLED_ALookupEndingAfterTheAddressChangedIsIgnored)
+TEST_F(NetworkInfoCardChild, ALookupEndingAfterTheAddressChangedIsIgnored)
 {
     names.addAddress(QStringLiteral("slow.pelzu.test"), QHostAddress(QStringLiteral("192.168.1.40")), 600ms);
     names.addAddress(QStringLiteral("never.pelzu.test"), QHostAddress(QStringLiteral("192.168.1.50")), 2500ms);
