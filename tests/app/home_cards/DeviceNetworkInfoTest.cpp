@@ -166,8 +166,7 @@ TEST(NetworkInfoCard, TakesNoSpaceWithoutASelectedDevice)
 TEST(NetworkInfoCard, HostNamesThroughARealResolver)
 {
     PELZU_REQUIRE_ISOLATED_NETWORK();
-    const auto run =
-        testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("NetworkInfoCardChild.*"));
+    const auto run = testsupport::runInIsolatedChildWithLocalNameServer(QStringLiteral("NetworkInfoCardChild.*"));
     EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
