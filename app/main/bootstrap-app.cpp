@@ -269,7 +269,9 @@ void BootstrapApp::showLoaded(Loads loads)
     _cubits = std::make_unique<CubitProvider>(UiPlugins::inForce(), *_services);
     CubitProvider &provider = *_cubits;
     const AppLocalizations &l10n = *_localizations;
-    provideAppCubits(provider, StartupLoads{std::move(loads.devices), std::move(loads.groups)}, l10n);
+    provideAppCubits(
+        provider,
+        StartupLoads{std::move(loads.devices), std::move(loads.groups), loads.onboardingComplete, loads.consent}, l10n);
     // Made with the window, measured again now that the loaded screen shows.
     _headerCubit->setHeaderHeight(logicalSize());
     provider.provideValue(*_headerCubit);

@@ -3,6 +3,8 @@
 #include "cubit/device_cubit/device_cubit.h"
 #include "cubit/keyboard_cubit/keyboard_cubit.h"
 #include "cubit/menu_cubit/menu_cubit.h"
+#include "cubit/onboarding_cubit/onboarding_cubit.h"
+#include "cubit/privacy_policy_cubit/privacy_policy_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
 #include "main/cubit-provider.h"
@@ -29,6 +31,8 @@ Pelzu::Pelzu(CubitProvider &cubits, const AppLocalizations &localizations, std::
     namespace bloc = platform::bloc;
     bloc::builder(_cubits.get<ThemeCubit>(), this, [this](const ThemeState &) { restyle(); });
     bloc::builder(_cubits.get<MenuCubit>(), this, [this](const auto &) { restyle(); });
+    bloc::builder(_cubits.get<PrivacyPolicyCubit>(), this, [this](const auto &) { restyle(); });
+    bloc::builder(_cubits.get<OnboardingCubit>(), this, [this](const auto &) { restyle(); });
 }
 
 Pelzu::~Pelzu()
@@ -73,9 +77,9 @@ SystemUiOverlayStyle Pelzu::_systemUiOverlayStyle(bool overlayOpen, const ThemeS
 
 void Pelzu::restyle()
 {
-    // The menu, the consent and the onboarding count as overlays; the last two
-    // join here once their screens exist.
-    const bool overlayOpen = _cubits.get<MenuCubit>().state()->isOpen;
+    const bool overlayOpen = _cubits.get<MenuCubit>().state()->isOpen ||
+                             _cubits.get<PrivacyPolicyCubit>().state().isOpen ||
+                             _cubits.get<OnboardingCubit>().state().isOpen;
     _overlayStyle = _systemUiOverlayStyle(overlayOpen, _cubits.get<ThemeCubit>().state());
 }
 
