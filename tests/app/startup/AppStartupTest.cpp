@@ -26,6 +26,8 @@ struct Sql
     explicit Sql(const QString &path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
     {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        // The running application may be writing the file at that moment.
+        sqlite3_busy_timeout(db, 10000);
     }
     ~Sql() { sqlite3_close(db); }
     bool run(const char *statement) { return sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK; }
