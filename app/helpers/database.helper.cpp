@@ -96,6 +96,25 @@ void apply(sqlite::Database &db, const SchemaStatement &statement)
         db.execute(QString::fromLatin1(statement.sql));
 }
 
+// The host, the widget extension and the intents extension read the file in their own
+// processes. With a rollback journal each of their reads holds a lock that makes App's next
+// commit - on the UI thread - wait until the read ends; with the write-ahead log readers
+// keep reading their snapshot while App writes. The mode is stored in the file, so every
+// later connection, the readers' included, uses it too.
+void useWriteAheadLog(sqlite::Database &db)
+{
+    try {
+        const QList<sqlite::Row> rows = db.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+        const auto *mode = rows.isEmpty() ? nullptr : std::get_if<QString>(&rows.first().at(0));
+        if (!mode || mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            qCWarning(lcDatabase).noquote() << "the database stays in journal mode" << (mode ? *mode : QString());
+    } catch (const sqlite::Error &error) {
+        // Switching needs the file to itself for a moment; a reader that holds it longer than
+        // the busy time-out leaves the old mode in place until the next start. Writes still work.
+        qCWarning(lcDatabase).noquote() << "cannot switch the database to the write-ahead log:" << error.message();
+    }
+}
+
 QString databaseFolder()
 {
     const auto locator = AppGroupDirectory::instance();
@@ -321,6 +340,7 @@ std::shared_ptr<sqlite::Database> openDatabase(const QString &path)
     // Any failure from here on drops the connection, which closes it.
     auto db = std::make_shared<sqlite::Database>(sqlite::Database::open(path));
     db->setBusyTimeout(databaseBusyTimeout);
+    useWriteAheadLog(*db);
     if (db->userVersion() == databaseVersion)
         return db;
 
