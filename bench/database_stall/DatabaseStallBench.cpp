@@ -1,0 +1,165 @@
+// The longest wait of App's UI thread on a database write while another process
+// reads the same file in a loop, as the widget, intents and watch readers do.
+//
+// For each journal mode: App's helper creates the file and fills it, a child process
+// (this program with --reader) reads every device through the host's reader in a
+// loop, and App writes one row at a time on its own connection, as its stores do
+// on the UI thread. Each write is timed; the longest is the stall the user would see.
+// "delete" is SQLite's rollback journal, which App used before; "wal" is what
+// App's helper sets now.
+#include "helpers/database.helper.h"
+#include "host/shared/DeviceService.h"
+#include "platform/channels/DeviceDatabaseFile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int deviceCount = 2000;
+constexpr int writeCount = 500;
+constexpr auto writePause = std::chrono::milliseconds(2);
+// The reader stops by itself even if its parent dies.
+constexpr auto readerLimit = std::chrono::seconds(120);
+
+void fill(app::sqlite::Database &db)
+{
+    app::sqlite::Transaction transaction(db);
+    auto insert = db.prepare(QStringLiteral("INSERT INTO devices(name, ipAddress, macAddress, port, pingAddress) "
+                                            "VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 0; i < deviceCount; ++i) {
+        const QString host = QStringLiteral("10.0.%1.%2").arg(i >> 8).arg(i & 0xff);
+        insert.bindAll(
+            {QStringLiteral("Device %1").arg(i), host, QStringLiteral("AA:BB:CC:DD:EE:FF"), qint64(9), host});
+        insert.step();
+        insert.reset();
+    }
+    transaction.commit();
+}
+
+// The parent closes our input when it is done.
+bool inputClosed()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0)
+        return false;
+    char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) <= 0;
+}
+
+int runReader()
+{
+    const QDeadlineTimer deadline(readerLimit);
+    long reads = 0;
+    long failures = 0;
+    bool announced = false;
+    while (!deadline.hasExpired()) {
+        const auto devices = host::DeviceService::getDevices();
+        if (devices.hasValue() && devices.value().size() == deviceCount)
+            ++reads;
+        else
+            ++failures;
+        if (!announced) {
+            std::puts("ready");
+            std::fflush(stdout);
+            announced = true;
+        }
+        if (inputClosed())
+            break;
+    }
+    std::printf("reads %ld failures %ld\n", reads, failures);
+    return 0;
+}
+
+struct Figures
+{
+    double longestMs = 0;
+    double p99Ms = 0;
+    double medianMs = 0;
+    int failedWrites = 0;
+    QString readerReport;
+};
+
+// `program` empty: App writes alone, the baseline of the disk's own flush times.
+Figures measure(const QString &journalMode, const QString &program)
+{
+    QTemporaryDir dir;
+    qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
+    const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
+    const auto db = app::openDatabase(path);
+    db->query(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
+    fill(*db);
+
+    QProcess reader;
+    if (!program.isEmpty()) {
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(program, {QStringLiteral("--reader")});
+        if (!reader.waitForStarted() || !reader.waitForReadyRead(10000))
+            qFatal("the reader did not start");
+        reader.readLine();
+    }
+
+    std::vector<double> stalls;
+    Figures figures;
+    for (int i = 0; i < writeCount; ++i) {
+        const auto start = Clock::now();
+        try {
+            db->execute(QStringLiteral("UPDATE devices SET name = ? WHERE id = ?"),
+                        {QStringLiteral("Renamed %1").arg(i), qint64(i % deviceCount + 1)});
+        } catch (const app::sqlite::Error &) {
+            ++figures.failedWrites; // still waited: counted as a stall too
+        }
+        stalls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        std::this_thread::sleep_for(writePause);
+    }
+
+    if (!program.isEmpty()) {
+        // The reader notices the closed input after its current read.
+        reader.closeWriteChannel();
+        if (!reader.waitForFinished(30000))
+            reader.kill();
+        figures.readerReport = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    } else {
+        figures.readerReport = QStringLiteral("no reader");
+    }
+
+    std::sort(stalls.begin(), stalls.end());
+    figures.longestMs = stalls.back();
+    figures.p99Ms = stalls[stalls.size() * 99 / 100];
+    figures.medianMs = stalls[stalls.size() / 2];
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (application.arguments().contains(QStringLiteral("--reader")))
+        return runReader();
+
+    std::printf("%d devices, %d single-row writes by App, one reader process in a loop\n", deviceCount, writeCount);
+    std::printf("%-8s %12s %10s %12s %14s  %s\n", "journal", "longest ms", "p99 ms", "median ms", "failed writes",
+                "reader process");
+    for (const QString &mode : {QStringLiteral("delete"), QStringLiteral("wal")}) {
+        for (const QString &reader : {QString(), application.applicationFilePath()}) {
+            const Figures f = measure(mode, reader);
+            std::printf("%-8s %12.2f %10.2f %12.3f %14d  %s\n", qPrintable(mode), f.longestMs, f.p99Ms, f.medianMs,
+                        f.failedWrites, qPrintable(f.readerReport));
+        }
+    }
+    return 0;
+}
