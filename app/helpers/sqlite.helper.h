@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpers/sqlite-value.helper.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,9 +19,6 @@ struct sqlite3_stmt;
 // themselves, and every failure becomes an exception that carries SQLite's code
 // and message.
 namespace app::sqlite {
-
-// A value as SQLite stores it; std::monostate is NULL.
-using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
 class Error : public std::runtime_error
 {

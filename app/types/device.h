@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/sqlite.helper.h"
+#include "helpers/sqlite-value.helper.h"
 #include "platform/bloc/ValueStream.h"
 #include "types/device-awake-status.h"
 #include "types/device-pinger.h"
