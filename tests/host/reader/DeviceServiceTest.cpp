@@ -190,6 +190,9 @@ TEST_F(DeviceServiceTest, MissingFileGivesNoDevicesAndLeavesAnEmptyFile)
 TEST_F(DeviceServiceTest, LockedFileIsAnErrorNotAnEmptyList)
 {
     auto writer = appDatabase();
+    // App keeps the file in the write-ahead log, where no writer holds readers up; a file
+    // still in the rollback journal (an App that could not switch it) can.
+    writer->query("PRAGMA journal_mode = DELETE");
     insert(*writer, {qint64(1), t("PC"), t("10.0.0.1"), t("AA:BB:CC:DD:EE:01"), qint64(9), t("10.0.0.1"), {}});
     writer->execute("BEGIN EXCLUSIVE");
 
@@ -208,6 +211,7 @@ TEST_F(DeviceServiceTest, LockedFileIsAnErrorNotAnEmptyList)
 TEST_F(DeviceServiceTest, ReaderWaitsForAWriterToFinish)
 {
     auto writer = appDatabase();
+    writer->query("PRAGMA journal_mode = DELETE"); // as above
     writer->execute("BEGIN EXCLUSIVE");
     insert(*writer, {qint64(1), t("PC"), t("10.0.0.1"), t("AA:BB:CC:DD:EE:01"), qint64(9), t("10.0.0.1"), {}});
 

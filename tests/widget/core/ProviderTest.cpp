@@ -110,6 +110,9 @@ TEST_F(Provider, UnreadableDatabaseGivesTheNoDeviceEntry)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x'));
     file.close();
+    // The write-ahead log still holds the pages; it goes too.
+    QFile::remove(store.databasePath() + QStringLiteral("-wal"));
+    QFile::remove(store.databasePath() + QStringLiteral("-shm"));
     EXPECT_FALSE(testsupport::waitForTask(provider.timeline(configuredWith(7, "NAS"), placed), 3s).entries[0].device);
 }
 

@@ -26,6 +26,9 @@ void makeUnreadable(const widgettest::WidgetStore &store)
     QFile file(store.databasePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x'));
+    // The write-ahead log still holds the pages; it goes too.
+    QFile::remove(store.databasePath() + QStringLiteral("-wal"));
+    QFile::remove(store.databasePath() + QStringLiteral("-shm"));
 }
 
 class Handler : public ::testing::Test
