@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/database-provider.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 
@@ -11,12 +12,6 @@
 #include <stdexcept>
 
 namespace app {
-
-// Gives the stores the connection their statements run on. Each store
-// (DeviceService, GroupService, UserService, DeviceImportService) is made with
-// one: start-up gives `database` (the shared file in the application-group
-// container), tests a file of their own.
-using DatabaseProvider = std::function<QCoro::Task<std::shared_ptr<sqlite::Database>>()>;
 
 // The connection `provider` gives; throws sqlite::Error (SQLITE_MISUSE) when a
 // store was made without a provider or the provider gives no database.

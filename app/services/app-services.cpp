@@ -1,5 +1,7 @@
 #include "services/app-services.h"
 
+#include "helpers/store-database.helper.h"
+
 #include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/plugins/deep_links/DeepLinks.h"

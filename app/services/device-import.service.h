@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/store-database.helper.h"
+#include "helpers/database-provider.helper.h"
 #include "types/device.h"
 
 #include <QCoro/QCoroTask>
