@@ -22,6 +22,18 @@ GradientButton::GradientButton(const QString &label, QWidget *parent, const Grad
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void GradientButton::setGradient(const AppGradient &gradient)
+{
+    _gradient = gradient;
+    update();
+}
+
+void GradientButton::setLabelColor(const QColor &color)
+{
+    _style.labelColor = color;
+    update();
+}
+
 QSize GradientButton::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -44,6 +44,11 @@ public:
     explicit GradientButton(const QString &label, QWidget *parent = nullptr,
                             const GradientButtonStyle &style = styles::gradientButton);
 
+    // Another face (a solid colour is a gradient of one colour twice) and label colour.
+    void setGradient(const AppGradient &gradient);
+    void setLabelColor(const QColor &color);
+    const AppGradient &gradient() const { return _gradient; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

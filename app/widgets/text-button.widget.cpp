@@ -24,6 +24,12 @@ TextButton::TextButton(const QString &label, const QColor &color, qreal pixelSiz
     setFocusPolicy(Qt::NoFocus);
 }
 
+void TextButton::setColor(const QColor &color)
+{
+    _color = color;
+    update();
+}
+
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -15,6 +15,10 @@ public:
     TextButton(const QString &label, const QColor &color, qreal pixelSize, const QMargins &padding,
                QWidget *parent = nullptr);
 
+    // Follows a theme change.
+    void setColor(const QColor &color);
+    const QColor &color() const { return _color; }
+
     QSize sizeHint() const override;
 
 protected:
