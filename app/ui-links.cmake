@@ -4,3 +4,10 @@ target_link_libraries(pelzu_app_ui PUBLIC pelzu_plugin_url_opener)
 target_link_libraries(pelzu_app_ui PUBLIC pelzu_plugin_file_picker)
 # The reusable pieces (sliding panel, swipe rows, scroll views, animated value).
 target_link_libraries(pelzu_app_ui PUBLIC pelzu_platform_ui)
+# Our own pictures (SVG, drawn for this application), compiled into the library.
+file(GLOB_RECURSE pelzu_app_images CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/assets/*.svg")
+qt_add_resources(pelzu_app_ui "pelzu_app_assets" PREFIX "/" FILES ${pelzu_app_images})
+# The version line of the menu shows the project's version.
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/widgets/app-menu.widget.cpp
+    APPEND PROPERTY COMPILE_DEFINITIONS "PELZU_APP_VERSION=\"${PROJECT_VERSION}\"")
