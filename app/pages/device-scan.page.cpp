@@ -74,11 +74,11 @@ DeviceScan::DeviceScan(CubitProvider &cubits, const AppLocalizations &localizati
         _theme = state.theme;
         // The views are rebuilt in the new colours; the kind stays, so nothing fades.
         if (!first)
-            show(_scanCubit->state(), Motion::Jump);
+            showState(_scanCubit->state(), Motion::Jump);
     });
     bool first = true;
     bloc::builder(*_scanCubit, this, [this, first](const StatePtr<ScanNetworkDevicesState> &state) mutable {
-        show(state, first ? Motion::Jump : Motion::Animate);
+        showState(state, first ? Motion::Jump : Motion::Animate);
         first = false;
     });
 }
@@ -90,7 +90,7 @@ DeviceScan::~DeviceScan()
     _scanCubit->close();
 }
 
-void DeviceScan::show(const StatePtr<ScanNetworkDevicesState> &state, Motion motion)
+void DeviceScan::showState(const StatePtr<ScanNetworkDevicesState> &state, Motion motion)
 {
     if (state.is<ScanNetworkDevicesOnboarding>()) {
         _switcher->setPage(introduction(), introKind, motion);
@@ -236,7 +236,10 @@ QWidget *DeviceScan::_deviceList(const ScanNetworkDevicesState &state, bool comp
         _analytics.logEvent(refreshEvent);
         if (_refresh)
             _refresh->finishRefresh();
-        _scanCubit->scanForDevices();
+        // From the event loop: the new scan's first state replaces this view,
+        // which must not go while its gesture is still being handled.
+        QMetaObject::invokeMethod(
+            this, [this] { _scanCubit->scanForDevices(); }, Qt::QueuedConnection);
     });
     return area;
 }

@@ -88,7 +88,7 @@ public:
     platform::ui::PullToRefresh *refresh() const { return _refresh; }
 
 private:
-    void show(const platform::bloc::StatePtr<ScanNetworkDevicesState> &state, Motion motion);
+    void showState(const platform::bloc::StatePtr<ScanNetworkDevicesState> &state, Motion motion);
     QWidget *introduction();
     QWidget *results(const ScanNetworkDevicesState &state, bool completed);
     QWidget *_deviceList(const ScanNetworkDevicesState &state, bool completed);

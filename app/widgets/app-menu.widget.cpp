@@ -144,9 +144,8 @@ AppMenu::AppMenu(CubitProvider &cubits, const AppLocalizations &localizations,
 
     namespace bloc = platform::bloc;
     bloc::builder(_cubits.get<ThemeCubit>(), this, [this](const ThemeState &state) { applyTheme(state.theme); });
-    bloc::listener(_cubits.get<MenuCubit>(), this, [this](const bloc::StatePtr<MenuState> &state) {
-        state->isOpen ? _openMenu() : _closeMenu();
-    });
+    bloc::listener(_cubits.get<MenuCubit>(), this,
+                   [this](const bloc::StatePtr<MenuState> &state) { state->isOpen ? _openMenu() : _closeMenu(); });
     askForReview();
 }
 

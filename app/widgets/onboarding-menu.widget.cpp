@@ -11,6 +11,7 @@
 #include "platform/ui/PageView.h"
 #include "widgets/onboarding-step.widget.h"
 
+#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,10 +29,9 @@ const QString finishEvent = QStringLiteral("onboarding_finish");
 
 QColor mix(const QColor &from, const QColor &to, qreal t)
 {
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                            from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t,
-                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+    return QColor::fromRgbF(
+        from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
 }
 
 QPointF mix(const QPointF &from, const QPointF &to, qreal t)
@@ -79,8 +79,8 @@ QRectF OnboardingIndicator::barRect(int index) const
     // The row is centred: the bars' total width moves as they animate.
     qreal total = 0;
     for (int i = 0; i < _bars.size(); ++i)
-        total += 2 * _style.sideMargin + _style.otherWidth +
-                 (_style.currentWidth - _style.otherWidth) * _bars[i]->value();
+        total +=
+            2 * _style.sideMargin + _style.otherWidth + (_style.currentWidth - _style.otherWidth) * _bars[i]->value();
     qreal x = (width() - total) / 2;
     for (int i = 0; i < _bars.size(); ++i) {
         const qreal w = _style.otherWidth + (_style.currentWidth - _style.otherWidth) * _bars[i]->value();
@@ -109,10 +109,10 @@ void OnboardingIndicator::paintEvent(QPaintEvent *)
         const qreal t = _bars[i]->value();
         const QRectF bar = barRect(i);
         // Flat grey runs left-centre to right-centre; the brand gradient corner to corner.
-        AppGradient fill{{mix(_style.otherColor, brand.colors.value(0), t),
-                          mix(_style.otherColor, brand.colors.value(1), t)},
-                         mix(QPointF(0, 0.5), brand.begin, t),
-                         mix(QPointF(1, 0.5), brand.end, t)};
+        AppGradient fill{
+            {mix(_style.otherColor, brand.colors.value(0), t), mix(_style.otherColor, brand.colors.value(1), t)},
+            mix(QPointF(0, 0.5), brand.begin, t),
+            mix(QPointF(1, 0.5), brand.end, t)};
         const qreal radius = std::min(_style.cornerRadius, bar.height() / 2);
         painter.setBrush(fill.toLinearGradient(bar));
         painter.drawRoundedRect(bar, radius, radius);
@@ -146,10 +146,17 @@ OnboardingMenu::OnboardingMenu(CubitProvider &cubits, const AppLocalizations &lo
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // A centred box of at most maxWidth by maxHeight: it takes the stretch, the
+    // spacers around it only what it leaves.
     auto *box = new QWidget;
     box->setMaximumSize(style.maxWidth, style.maxHeight);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(box, 1, Qt::AlignCenter);
+    auto *row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(box, 1);
+    row->addStretch(0);
+    outer->addStretch(0);
+    outer->addLayout(row, 1);
+    outer->addStretch(0);
 
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, style.bottomGap);

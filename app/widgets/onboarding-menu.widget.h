@@ -35,8 +35,8 @@ struct OnboardingMenuStyle
 {
     int maxWidth;
     int maxHeight;
-    int pagePadding;  // around each page
-    int bottomGap;    // under the indicator
+    int pagePadding;                        // around each page
+    int bottomGap;                          // under the indicator
     std::chrono::milliseconds pageDuration; // Next and indicator taps
     QEasingCurve pageCurve;
     OnboardingIndicatorStyle indicator;

@@ -188,8 +188,8 @@ void PrivacyPolicyMenu::applyTheme(const AppTheme &theme)
 {
     _theme = theme;
     const QColor brand = QColor::fromRgba(colors::brandBlue);
-    _title->setMarkdownStyle(
-        MarkdownStyle{.fontSize = _style.titleFontSize, .color = theme.textColor, .boldColor = brand, .linkColor = brand});
+    _title->setMarkdownStyle(MarkdownStyle{
+        .fontSize = _style.titleFontSize, .color = theme.textColor, .boldColor = brand, .linkColor = brand});
     _text->setMarkdownStyle(MarkdownStyle{
         .fontSize = _style.bodyFontSize, .color = theme.secondaryTextColor, .boldColor = {}, .linkColor = brand});
     QPalette palette = _note->palette();

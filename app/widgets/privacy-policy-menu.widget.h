@@ -31,9 +31,9 @@ struct PrivacyPolicyMenuStyle
     int closeBox;      // its round surface
     int closeIconSize; // its icon
     int contentMaxWidth;
-    int gapLarge;   // between most parts
-    int gapTitle;   // under the title
-    int switchGap;  // between the consent text and the switch
+    int gapLarge;  // between most parts
+    int gapTitle;  // under the title
+    int switchGap; // between the consent text and the switch
     qreal titleFontSize;
     qreal noteFontSize;
     qreal bodyFontSize;

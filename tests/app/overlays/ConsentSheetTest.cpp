@@ -3,6 +3,7 @@
 #include "constants/app-colors.h"
 #include "constants/app-theme.h"
 #include "factories/pelzu-website-url.factory.h"
+#include "platform/ui/FadingEdgeScrollArea.h"
 #include "support/WaitForTask.h"
 #include "widgets/app-switch.widget.h"
 #include "widgets/gradient-button.widget.h"
@@ -10,10 +11,10 @@
 #include "widgets/markdown-text.widget.h"
 #include "widgets/privacy-policy-menu.widget.h"
 #include "widgets/text-button.widget.h"
-#include "platform/ui/FadingEdgeScrollArea.h"
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ using app::PrivacyPolicyStatus;
 using overlaytest::OverlayFixture;
 using platform::plugins::Brightness;
 
-PrivacyPolicyStatus stored()
+PrivacyPolicyStatus stored(OverlayFixture &f)
 {
-    return testsupport::waitForTask(app::UserService::instance().privacyPolicyStatus());
+    return testsupport::waitForTask(f.stores.users->privacyPolicyStatus());
 }
 
 TEST(ConsentSheetTest, FirstRunStandsOpenWithAcceptAndDeclineOnly)
@@ -76,14 +77,14 @@ TEST(ConsentSheetTest, AcceptOrDeclineClosesStoresAndSwitchesCollection)
         EXPECT_FALSE(f.cubits.analytics->events[0].collected);
         EXPECT_EQ(f.cubits.analytics->enabled, c.accept);
         EXPECT_EQ(f.crashes->enabled, c.accept);
-        EXPECT_EQ(stored(), c.status);
+        EXPECT_EQ(stored(f), c.status);
         const auto &state = f.cubits.provider.get<PrivacyPolicyCubit>().state();
         EXPECT_FALSE(state.isOpen);
         EXPECT_EQ(state.status, c.status);
         // Two closed states in a row: the sheet closes twice, the menu being shut.
         EXPECT_EQ(f.cubits.analytics->screenViews, (QStringList{QStringLiteral("Home"), QStringLiteral("Home")}));
 
-        overlaytest::settle(sheet);
+        f.settle();
         EXPECT_EQ(sheet.progress(), 0.0);
         EXPECT_FALSE(sheet.isVisible());
     }
@@ -98,7 +99,7 @@ TEST(ConsentSheetTest, OpenedLaterItShowsTheSwitchWhichStoresWithoutClosing)
 
     consent.setIsOpen(true);
     OverlayFixture::drain();
-    overlaytest::settle(sheet);
+    f.settle();
     EXPECT_EQ(sheet.progress(), 1.0);
     EXPECT_EQ(f.cubits.analytics->eventNames(), QStringList{QStringLiteral("open_privacy_consent")});
     EXPECT_EQ(f.cubits.analytics->screenViews, QStringList{QStringLiteral("PrivacyConsentMenu")});
@@ -111,7 +112,7 @@ TEST(ConsentSheetTest, OpenedLaterItShowsTheSwitchWhichStoresWithoutClosing)
     OverlayFixture::drain();
     EXPECT_EQ(consent.state().status, PrivacyPolicyStatus::ACCEPTED);
     EXPECT_TRUE(consent.state().isOpen);
-    EXPECT_EQ(stored(), PrivacyPolicyStatus::ACCEPTED);
+    EXPECT_EQ(stored(f), PrivacyPolicyStatus::ACCEPTED);
     EXPECT_TRUE(f.cubits.analytics->enabled);
     EXPECT_TRUE(f.crashes->enabled);
     // The still-open state opens the sheet again: reported again, it stays in place.
@@ -122,7 +123,7 @@ TEST(ConsentSheetTest, OpenedLaterItShowsTheSwitchWhichStoresWithoutClosing)
 
     QTest::mouseClick(sheet.consentSwitch(), Qt::LeftButton);
     OverlayFixture::drain();
-    EXPECT_EQ(stored(), PrivacyPolicyStatus::DECLINED);
+    EXPECT_EQ(stored(f), PrivacyPolicyStatus::DECLINED);
     EXPECT_FALSE(f.cubits.analytics->enabled);
     EXPECT_FALSE(f.crashes->enabled);
     EXPECT_TRUE(consent.state().isOpen);
@@ -137,7 +138,7 @@ TEST(ConsentSheetTest, CloseReportsTheMenuWhenItIsOpenUnderneath)
         f.cubits.provider.get<app::MenuCubit>().setIsOpen(menuOpen);
         f.cubits.provider.get<PrivacyPolicyCubit>().setIsOpen(true);
         OverlayFixture::drain();
-        overlaytest::settle(sheet);
+        f.settle();
         f.cubits.haptics->played.clear();
         f.cubits.analytics->screenViews.clear();
 
@@ -147,7 +148,7 @@ TEST(ConsentSheetTest, CloseReportsTheMenuWhenItIsOpenUnderneath)
         EXPECT_FALSE(f.cubits.provider.get<PrivacyPolicyCubit>().state().isOpen);
         EXPECT_EQ(f.cubits.analytics->screenViews,
                   QStringList{menuOpen ? QStringLiteral("SlideOutMenu") : QStringLiteral("Home")});
-        overlaytest::settle(sheet);
+        f.settle();
         EXPECT_FALSE(sheet.isVisible());
     }
 }
@@ -188,10 +189,11 @@ TEST(ConsentSheetTest, LooksInBothThemes)
             PrivacyPolicyMenu sheet(f.cubits.provider, f.l10n, &f.window);
             f.cubits.provider.get<PrivacyPolicyCubit>().setIsOpen(true);
             OverlayFixture::drain();
-            overlaytest::settle(sheet);
+            f.settle();
             const bool first = status == PrivacyPolicyStatus::REQUIRED;
             const QImage image = uitest::shot(
-                f.window, QStringLiteral("consent-%1-%2").arg(first ? u"first-run" : u"switch", dark ? u"dark" : u"light"));
+                f.window,
+                QStringLiteral("consent-%1-%2").arg(first ? u"first-run" : u"switch", dark ? u"dark" : u"light"));
 
             EXPECT_EQ(image.pixel(2, f.window.height() - 3), theme.backgroundColor.rgb());
             if (first) {

@@ -7,8 +7,15 @@
 #include "cubit/privacy_policy_cubit/privacy_policy_cubit.h"
 #include "lang/app-localizations.h"
 #include "platform/ui/UiTestSupport.h"
+#include "services/file.service.h"
 #include "services/user.service.h"
+#include "services/watch.service.h"
+#include "support/AnimationDriver.h"
+#include "support/EventLoop.h"
+#include "support/FakeFilePicker.h"
 #include "support/RecordingAnalytics.h"
+#include "support/RecordingStoragePermission.h"
+#include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
 
@@ -30,49 +37,56 @@ struct OverlayFixture
     explicit OverlayFixture(app::PrivacyPolicyStatus status = app::PrivacyPolicyStatus::ACCEPTED,
                             bool onboardingComplete = true,
                             platform::plugins::Brightness brightness = platform::plugins::Brightness::Light)
-        : cubits(brightness)
+        : cubits(
+              brightness, services(),
+              app::StartupLoads{
+                  .devices = {}, .groups = {}, .onboardingComplete = onboardingComplete, .privacyPolicyStatus = status})
     {
-        auto users = std::shared_ptr<app::UserService>(&app::UserService::instance(), [](app::UserService *) {});
-        cubits.provider.provide<app::OnboardingCubit>([users, onboardingComplete](app::CubitProvider &) {
-            return std::make_unique<app::OnboardingCubit>(onboardingComplete, users);
-        });
-        cubits.provider.provide<app::PrivacyPolicyCubit>([this, users, status](app::CubitProvider &) {
-            return std::make_unique<app::PrivacyPolicyCubit>(
-                app::PrivacyPolicyState{.isOpen = status == app::PrivacyPolicyStatus::REQUIRED, .status = status},
-                app::PrivacyPolicyCubit::Services{users, cubits.analytics, crashes});
-        });
-        cubits.provider.provide<app::DeviceCubit>(
-            [](app::CubitProvider &) { return std::make_unique<app::DeviceCubit>(app::DeviceState{}); });
-        cubits.provider.provide<app::MenuCubit>([this](app::CubitProvider &p) {
-            return std::make_unique<app::MenuCubit>(l10n, p.get<app::AlertCubit>(), p.get<app::DeviceCubit>(),
-                                                    cubits.analytics);
-        });
         window.resize(screenSize);
         window.show();
     }
 
-    // Lets queued reactions run.
-    static void drain()
+    // The stores over the test's file, the file picker and the switches the overlays reach.
+    app::AppServices services()
     {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        app::AppServices made;
+        // No host on the other end: a sync after an import goes nowhere.
+        made.watch = std::make_shared<app::WatchService>(nullptr);
+        made.devices = stores.devices;
+        made.users = stores.users;
+        made.deviceImport = stores.deviceImport;
+        made.files = std::make_shared<app::FileService>(picker, nullptr);
+        made.plugins.widgetReload = widgetReload;
+        made.plugins.storagePermission = permission;
+        made.plugins.crashReporting = crashes;
+        return made;
     }
 
+    // Lets queued reactions run.
+    static void drain() { testsupport::drainPostedEvents(); }
+
+    // Runs every animation to its end (a spinner keeps turning), then lets the
+    // layouts that follow from it (an overlay shown, a row shown) run.
+    void settle()
+    {
+        animations.finishAll();
+        drain();
+    }
+
+    // First, so it drives every animation made after it.
+    testsupport::AnimationDriver animations;
     testsupport::TestStores stores;
     const app::AppLocalizations &l10n = app::lookupAppLocalizations(QLocale(QLocale::English));
     std::shared_ptr<testsupport::RecordingCrashReporting> crashes =
         std::make_shared<testsupport::RecordingCrashReporting>();
+    std::shared_ptr<testsupport::FakeFilePicker> picker = std::make_shared<testsupport::FakeFilePicker>();
+    std::shared_ptr<testsupport::RecordingStoragePermission> permission =
+        std::make_shared<testsupport::RecordingStoragePermission>();
+    std::shared_ptr<testsupport::RecordingWidgetReload> widgetReload =
+        std::make_shared<testsupport::RecordingWidgetReload>();
     testsupport::TestCubits cubits;
     QWidget window;
 };
-
-// Runs every animation under `widget` to its end, then lets the layouts that
-// follow from it (a page shown, a row shown) run, as the event loop would.
-inline void settle(QWidget &widget)
-{
-    uitest::finishAnimations(widget);
-    OverlayFixture::drain();
-}
 
 inline int distance(QRgb a, QRgb b)
 {

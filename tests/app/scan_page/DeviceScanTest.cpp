@@ -1,0 +1,319 @@
+#include "constants/app-colors.h"
+#include "constants/app-theme.h"
+#include "cubit/device_management_cubit/device_management_cubit.h"
+#include "factories/pelzu-website-url.factory.h"
+#include "lang/app-localizations.h"
+#include "pages/device-scan.page.h"
+#include "platform/plugins/wifi_info/WifiInfo.h"
+#include "platform/ui/CrossFadeSwitcher.h"
+#include "platform/ui/UiTestSupport.h"
+#include "services/network.service.h"
+#include "support/AnimationDriver.h"
+#include "support/Environment.h"
+#include "support/EventLoop.h"
+#include "support/FakeScanAgent.h"
+#include "support/FdCount.h"
+#include "support/OwnNetworkNamespace.h"
+#include "support/TestCubits.h"
+#include "support/TestNetwork.h"
+#include "widgets/circular-progress.widget.h"
+#include "widgets/device-option.widget.h"
+#include "widgets/gradient-button.widget.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace std::chrono_literals;
+using app::DeviceScan;
+using app::ScanNetworkDevicesCubit;
+using platform::bloc::makeState;
+using platform::plugins::Brightness;
+using platform::plugins::WifiAddresses;
+using platform::plugins::WifiInfoResult;
+using testsupport::FakeScanAgent;
+
+namespace {
+
+constexpr int thirdOctet = 77;
+
+QString address(int lastOctet)
+{
+    return QStringLiteral("10.213.%1.%2").arg(thirdOctet).arg(lastOctet);
+}
+
+class FakeWifiInfo final : public platform::plugins::WifiInfo
+{
+public:
+    explicit FakeWifiInfo(WifiInfoResult result)
+        : _result(std::move(result))
+    {
+    }
+
+    QCoro::Task<WifiInfoResult> query() override
+    {
+        co_await QCoro::sleepFor(0ms);
+        WifiInfoResult result = _result;
+        co_return result;
+    }
+
+private:
+    WifiInfoResult _result;
+};
+
+void drain()
+{
+    testsupport::drainPostedEvents();
+}
+
+} // namespace
+
+class DeviceScanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PELZU_REQUIRE_ISOLATED_NETWORK();
+        QString error;
+        ASSERT_TRUE(testsupport::enterOwnNetworkNamespace(&error)) << error.toStdString();
+        _network = testsupport::TestNetwork::create(thirdOctet, false, &error);
+        ASSERT_TRUE(_network) << error.toStdString();
+        window.resize(390, 844);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        testsupport::runFor(50ms);
+    }
+
+    // The page for this visit, scanning the test network (or what `wifi` tells) with quick limits.
+    DeviceScan &open(WifiInfoResult wifi = WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")},
+                     std::chrono::milliseconds connectTimeout = 300ms)
+    {
+        app::NetworkScanLimits limits;
+        limits.connectTimeout = connectTimeout;
+        limits.answerTimeout = 300ms;
+        limits.scanTimeout = 20s;
+        auto cubit = std::make_unique<ScanNetworkDevicesCubit>(
+            ScanNetworkDevicesCubit::Services{std::make_shared<app::NetworkService>(nullptr),
+                                              std::make_shared<FakeWifiInfo>(std::move(wifi)), cubits.analytics},
+            makeState<app::ScanNetworkDevicesOnboarding>(), limits);
+        page = std::make_unique<DeviceScan>(cubits.provider, l10n, *cubits.analytics, std::move(cubit), &window);
+        page->resize(window.size());
+        page->show();
+        settle(*page);
+        return *page;
+    }
+
+    FakeScanAgent &agent(int lastOctet, QByteArray answer, bool close = true)
+    {
+        EXPECT_TRUE(_network->addHost(lastOctet));
+        FakeScanAgent::Reply reply;
+        reply.first = std::move(answer);
+        reply.close = close;
+        auto &slot = _agents[lastOctet];
+        slot = std::make_unique<FakeScanAgent>(std::move(reply));
+        EXPECT_TRUE(slot->listen(_network->address(lastOctet)));
+        return *slot;
+    }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (const auto &row : page->resultRows())
+            if (row)
+                names.append(row->device()->name());
+        names.sort();
+        return names;
+    }
+
+    bool completed() const { return page->scanCubit().state().is<app::ScanNetworkDevicesCompleted>(); }
+
+    // Runs the animations to their end (the spinner keeps turning) and lets what follows run.
+    void settle(QWidget &)
+    {
+        animations.finishAll();
+        drain();
+    }
+
+    // First, so it drives every animation made after it.
+    testsupport::AnimationDriver animations;
+    testsupport::TestCubits cubits;
+    const app::AppLocalizations &l10n = app::lookupAppLocalizations(QLocale(QLocale::English));
+    QWidget window;
+    std::unique_ptr<DeviceScan> page;
+
+private:
+    std::unique_ptr<testsupport::TestNetwork> _network;
+    std::map<int, std::unique_ptr<FakeScanAgent>> _agents;
+};
+
+TEST_F(DeviceScanTest, GetStartedShowsProgressThenTheDevicesFound)
+{
+    agent(10, FakeScanAgent::answer(QStringLiteral("Office"), QStringLiteral("AA:BB:CC:DD:EE:10"), address(10)));
+    agent(20, FakeScanAgent::answer(QStringLiteral("Den"), QStringLiteral("AA:BB:CC:DD:EE:20"), address(20)));
+    DeviceScan &scan = open();
+    EXPECT_EQ(scan.switcher()->kind(), QStringLiteral("introduction"));
+    ASSERT_TRUE(scan.getStartedButton());
+    EXPECT_TRUE(scan.downloadButton()->isVisible());
+
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    EXPECT_EQ(cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
+    EXPECT_EQ(cubits.analytics->eventNames().first(), QStringLiteral("scanning_devices_get_started"));
+    EXPECT_EQ(scan.switcher()->kind(), QStringLiteral("results"));
+    ASSERT_TRUE(scan.progress());
+    drain();
+    EXPECT_TRUE(scan.progress()->isVisible());
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed(); }, 15s));
+    settle(scan);
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Den (%1)").arg(address(20)),
+                                       QStringLiteral("Office (%1)").arg(address(10))}));
+    EXPECT_FALSE(scan.progress());
+    ASSERT_TRUE(scan.refresh());
+    EXPECT_FALSE(scan.emptyLabel());
+}
+
+TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsFolder)
+{
+    agent(10, FakeScanAgent::answer(QStringLiteral("Office"), QStringLiteral("AA:BB:CC:DD:EE:10"), address(10)));
+    // Keeps the scan running: it never answers.
+    agent(20, {}, false);
+    auto &management = cubits.provider.get<app::DeviceManagementCubit>();
+    management.push(makeState<app::ScanDevicesState>(qint64(7)));
+    const int descriptors = testsupport::openFileDescriptorCount();
+    DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runUntil([&] { return scan.resultRows().size() == 1; }, 10s));
+    drain();
+
+    QTest::mouseClick(scan.resultRows().first(), Qt::LeftButton);
+    const auto *add = management.state().as<app::AddDeviceState>();
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->groupId, std::optional<qint64>(7));
+    ASSERT_TRUE(add->device);
+    EXPECT_EQ(add->device->name(), QStringLiteral("Office (%1)").arg(address(10)));
+    EXPECT_EQ(add->device->macAddress().id, QStringLiteral("AA:BB:CC:DD:EE:10"));
+    // The scan has stopped: every connection it held is closed.
+    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() <= descriptors; }, 2s))
+        << testsupport::openFileDescriptorCount() << " open, " << descriptors << " before";
+}
+
+TEST_F(DeviceScanTest, LeavingMidScanLeavesNoSocketOpen)
+{
+    agent(20, {}, false);
+    const int descriptors = testsupport::openFileDescriptorCount();
+    DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() > descriptors + 5; }, 5s));
+    page.reset();
+    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() <= descriptors; }, 2s))
+        << testsupport::openFileDescriptorCount() << " open, " << descriptors << " before";
+}
+
+TEST_F(DeviceScanTest, NoDevicesFoundThenAPullScansAgain)
+{
+    // No private subnet to scan: the scan completes at once, empty.
+    DeviceScan &scan = open(WifiAddresses{std::nullopt, std::nullopt, std::nullopt});
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed(); }, 5s));
+    settle(scan);
+    ASSERT_TRUE(scan.emptyLabel());
+    EXPECT_TRUE(scan.emptyLabel()->isVisible());
+    EXPECT_EQ(scan.emptyLabel()->text(), l10n.noDevicesFound());
+    const int scans = int(cubits.analytics->eventNames().count(QStringLiteral("scanning_devices")));
+
+    // A touchpad pull down at the top, past the trigger, then let go.
+    QWidget *viewport = scan.resultsArea()->viewport();
+    const auto scroll = [viewport](Qt::ScrollPhase phase, int dy) {
+        QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(0, dy), QPoint(0, dy * 3),
+                          Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    scroll(Qt::ScrollBegin, 0);
+    for (int i = 0; i < 200 && scan.refresh()->phase() != platform::ui::PullToRefresh::Phase::Armed; ++i)
+        scroll(Qt::ScrollUpdate, 10);
+    ASSERT_EQ(scan.refresh()->phase(), platform::ui::PullToRefresh::Phase::Armed);
+    scroll(Qt::ScrollEnd, 0);
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return cubits.analytics->eventNames().contains(QStringLiteral("refresh_scan_devices_list")); }, 2s));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return cubits.analytics->eventNames().count(QStringLiteral("scanning_devices")) == scans + 1; }, 2s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed(); }, 5s));
+    settle(scan);
+    EXPECT_TRUE(scan.emptyLabel());
+}
+
+TEST_F(DeviceScanTest, DownloadAndTheCompanionLinkOpenTheCompanionsPage)
+{
+    DeviceScan &scan = open(WifiAddresses{std::nullopt, std::nullopt, std::nullopt});
+    const QUrl companion(app::PelzuWebsiteUrlFactory::url() + QStringLiteral("#pelzu-companion"));
+    QTest::mouseClick(scan.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(cubits.urlOpener->opened, QList<QUrl>{companion});
+    EXPECT_EQ(cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
+
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed(); }, 5s));
+    settle(scan);
+    cubits.haptics->played.clear();
+    const auto match = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(scan.companionLine()->text());
+    ASSERT_TRUE(match.hasMatch());
+    Q_EMIT scan.companionLine()->linkActivated(match.captured(1));
+    EXPECT_EQ(cubits.urlOpener->opened, (QList<QUrl>{companion, companion}));
+    EXPECT_TRUE(cubits.haptics->played.isEmpty());
+    EXPECT_EQ(cubits.analytics->eventNames().count(QStringLiteral("open_pelzu_companion")), 2);
+}
+
+// The introduction in both themes: "Download" swaps to the theme's text colour,
+// "Get started" keeps the brand gradient.
+TEST_F(DeviceScanTest, IntroductionLooksInBothThemes)
+{
+    DeviceScan &scan = open();
+    for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+        const bool dark = brightness == Brightness::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        cubits.appearance->setBrightness(brightness);
+        settle(scan);
+        const app::AppTheme &theme = dark ? app::darkTheme() : app::lightTheme();
+        // The page paints nothing of its own: the panel's sheet shows through.
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, theme.cardColor);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        const QImage image =
+            uitest::shot(window, QStringLiteral("scan-introduction-%1").arg(dark ? u"dark" : u"light"));
+
+        const app::GradientButton *download = scan.downloadButton();
+        const QPoint downloadCentre = download->mapTo(&window, QPoint(12, 23));
+        EXPECT_EQ(image.pixel(downloadCentre), theme.textColor.rgb());
+
+        const app::GradientButton *start = scan.getStartedButton();
+        const QRectF face(start->mapTo(&window, QPoint(0, 0)), QSizeF(start->width(), 47));
+        const QColor blue = QColor::fromRgba(app::colors::brandBlue);
+        const QColor purple = QColor::fromRgba(app::colors::brandPurple);
+        for (const qreal x : {face.left() + 8, face.right() - 8}) {
+            const QPointF point(x, face.center().y());
+            const QRgb seen = image.pixel(point.toPoint());
+            const QPointF diagonal = face.bottomRight() - face.topLeft();
+            const QPointF offset = point - face.topLeft();
+            const qreal t = (offset.x() * diagonal.x() + offset.y() * diagonal.y()) /
+                            (diagonal.x() * diagonal.x() + diagonal.y() * diagonal.y());
+            const auto lerp = [t](int a, int b) { return qRound(a + (b - a) * t); };
+            const QRgb expected = qRgb(lerp(blue.red(), purple.red()), lerp(blue.green(), purple.green()),
+                                       lerp(blue.blue(), purple.blue()));
+            EXPECT_LE(qAbs(qRed(seen) - qRed(expected)) + qAbs(qGreen(seen) - qGreen(expected)) +
+                          qAbs(qBlue(seen) - qBlue(expected)),
+                      12);
+        }
+    }
+}
