@@ -11,3 +11,5 @@ qt_add_resources(pelzu_app_ui "pelzu_app_assets" PREFIX "/" FILES ${pelzu_app_im
 # The version line of the menu shows the project's version.
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/widgets/app-menu.widget.cpp
     APPEND PROPERTY COMPILE_DEFINITIONS "PELZU_APP_VERSION=\"${PROJECT_VERSION}\"")
+# The keys under which the host registers the plugins; the start-up looks them up.
+target_link_libraries(pelzu_app_ui PRIVATE pelzu_plugin_class_names)

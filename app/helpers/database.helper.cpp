@@ -1,5 +1,7 @@
 #include "helpers/database.helper.h"
 
+#include "helpers/sqlite.helper.h"
+
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/sqlite.helper.h"
+#include "helpers/database-provider.helper.h"
 #include "platform/channels/DeviceDatabaseFile.h"
 
 #include <QCoro/QCoroTask>

@@ -2,6 +2,7 @@
 // sides of the file: App's helper (open, schema check, full query) and the
 // host's reader (open, full query, records), as a widget refresh would.
 #include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
 
 #include <QTemporaryDir>

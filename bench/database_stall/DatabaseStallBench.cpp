@@ -8,6 +8,7 @@
 // "delete" is SQLite's rollback journal, which App used before; "wal" is what
 // App's helper sets now.
 #include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
 #include "platform/channels/DeviceDatabaseFile.h"
 

@@ -4,6 +4,7 @@
 // drag with the page as the sheet's content.
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
 #include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"

@@ -2,6 +2,7 @@
 #include "host/shared/DBHelper.h"
 
 #include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 
 #include "support/ScopedEnvironment.h"

@@ -1,4 +1,5 @@
 #include "helpers/database.helper.h"
+#include "helpers/sqlite.helper.h"
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
 #include "platform/widgetkit/host/ConfigurationDialog.h"
