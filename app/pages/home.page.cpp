@@ -10,6 +10,7 @@
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
+#include "pages/device-panel.helper.h"
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/ui/CrossFadeSwitcher.h"
@@ -39,10 +40,6 @@ namespace {
 
 const QString noDeviceKind = QStringLiteral("no-device");
 const QString deviceKind = QStringLiteral("device");
-const QString openPanelEvent = QStringLiteral("open_device_selection");
-const QString closePanelEvent = QStringLiteral("close_device_selection");
-const QString panelScreen = QStringLiteral("DeviceSelection");
-const QString homeScreen = QStringLiteral("Home");
 constexpr std::chrono::milliseconds alertDuration{4000};
 
 int heightOf(const QWidget *widget, int width)
@@ -199,11 +196,8 @@ HomePage::HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
 
     _panel = new platform::ui::SlidingPanel(this);
     _panel->setBody(_body);
-    // The device panel's pages slot in here once they exist; until then the sheet opens empty.
-    _panel->setOpenHeight([this](const QSize &) { return SlideUpPanelHelper::maxHeight(*this); });
-    _panel->controller()->takeRequestsFrom(_cubits.get<SlideUpPanelCubit>().state().panelController.get());
-    connect(_panel->controller(), &platform::ui::SlidingPanelController::opened, this, &HomePage::panelOpened);
-    connect(_panel->controller(), &platform::ui::SlidingPanelController::closed, this, &HomePage::panelClosed);
+    // The device panel: its pages as content, opened and closed by SlideUpPanelCubit.
+    attachDevicePanel(*_panel, _cubits, localizations, _analytics);
     connect(_panel->controller(), &platform::ui::SlidingPanelController::positionChanged, this,
             &HomePage::keepFooterReachable);
 
@@ -213,7 +207,6 @@ HomePage::HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
     bloc::builder(_cubits.get<ThemeCubit>(), this, [this](const ThemeState &state) {
         _background = state.theme.backgroundColor;
         _scroll->fadingEdges()->setBackground(_background, platform::ui::Motion::Jump);
-        _panel->setSheetColor(state.theme.cardColor, platform::ui::Motion::Jump);
         update();
     });
     bloc::listener(_cubits.get<DeviceCubit>(), this,
@@ -233,21 +226,6 @@ HomePage::HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
 }
 
 HomePage::~HomePage() = default;
-
-void HomePage::panelOpened()
-{
-    _analytics.logEvent(openPanelEvent);
-    _analytics.logScreenView(panelScreen);
-    if (const DevicePtr &device = _cubits.get<DeviceCubit>().state().selectedDevice)
-        device->updateAwakeStatus();
-}
-
-void HomePage::panelClosed()
-{
-    _analytics.logEvent(closePanelEvent);
-    _analytics.logScreenView(homeScreen);
-    _cubits.get<DeviceManagementCubit>().reset(platform::bloc::makeState<SelectDeviceState>());
-}
 
 void HomePage::paintEvent(QPaintEvent *)
 {

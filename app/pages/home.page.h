@@ -141,8 +141,6 @@ protected:
 
 private:
     void relayout();
-    void panelOpened();
-    void panelClosed();
     void keepFooterReachable();
 
     CubitProvider &_cubits;

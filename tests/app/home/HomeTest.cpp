@@ -2,6 +2,7 @@
 
 #include "constants/app-colors.h"
 #include "constants/app-theme.h"
+#include "cubit/device_group_cubit/device_group_cubit.h"
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "cubit/header_cubit/header_cubit.h"
 #include "cubit/menu_cubit/menu_cubit.h"
@@ -127,6 +128,10 @@ struct Home
         auto &provider = cubits.cubits.provider;
         cubits.cubits.appearance->setBrightness(brightness);
         provider.provideValue(header);
+        // The device panel's folder pages read the folders.
+        provider.provide<app::DeviceGroupCubit>([this](app::CubitProvider &) {
+            return std::make_unique<app::DeviceGroupCubit>(app::DeviceGroupState{}, cubits.stores.groups);
+        });
         provider.provide<app::MenuCubit>([this](app::CubitProvider &p) {
             app::MenuCubit::Services services{
                 std::make_shared<app::FileService>(nullptr, nullptr), cubits.stores.deviceImport,
@@ -260,7 +265,9 @@ TEST(HomePanel, OpeningChecksTheSelectionAndClosingResetsThePages)
     finishAnimations(*home.page->panel());
     ASSERT_TRUE(home.page->panel()->controller()->isOpen());
     EXPECT_EQ(home.analytics().eventNames(), QStringList{QStringLiteral("open_device_selection")});
-    EXPECT_EQ(home.analytics().screenViews, QStringList{QStringLiteral("DeviceSelection")});
+    // The panel's own view, and the device panel's page views after it.
+    EXPECT_EQ(home.analytics().screenViews.value(0), QStringLiteral("DeviceSelection"));
+    const qsizetype viewsWhileOpen = home.analytics().screenViews.size();
     EXPECT_EQ(seen.value(0), app::DeviceAwakeStatusEnum::PENDING) << "the selected device is checked";
     // While open, the backdrop covers the footer too.
     const QPoint footerPoint(5, home.page->height() - 5);
@@ -270,10 +277,13 @@ TEST(HomePanel, OpeningChecksTheSelectionAndClosingResetsThePages)
     finishAnimations(*home.page->panel());
     ASSERT_TRUE(home.page->panel()->controller()->isClosed());
     EXPECT_EQ(home.analytics().eventNames().value(1), QStringLiteral("close_device_selection"));
-    EXPECT_EQ(home.analytics().screenViews.value(1), QStringLiteral("Home"));
+    EXPECT_EQ(home.analytics().screenViews.value(viewsWhileOpen), QStringLiteral("Home"));
+    // Reset to the folder list (which moves on to all devices when there is no folder);
+    // the folder form pushed before is gone.
     const auto &stack = provider.get<app::DeviceManagementCubit>().stack();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_TRUE(stack.front().is<app::SelectDeviceState>());
+    ASSERT_GE(stack.size(), 1u);
+    for (const auto &state : stack)
+        EXPECT_FALSE(state.is<app::AddGroupState>());
 }
 
 TEST(HomeDetails, ActionsAndNetworkInformationOnlyWithASelectedDevice)

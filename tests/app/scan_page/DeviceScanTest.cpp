@@ -191,8 +191,10 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
     agent(20, {}, false);
     auto &management = cubits.provider.get<app::DeviceManagementCubit>();
     management.push(makeState<app::ScanDevicesState>(qint64(7)));
-    const int descriptors = testsupport::openFileDescriptorCount();
     DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    // Counted once the page is up: what its first paint opens (fonts, pictures) stays open.
+    drain();
+    const int descriptors = testsupport::openFileDescriptorCount();
     QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::runUntil([&] { return scan.resultRows().size() == 1; }, 10s));
     drain();
@@ -212,8 +214,9 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
 TEST_F(DeviceScanTest, LeavingMidScanLeavesNoSocketOpen)
 {
     agent(20, {}, false);
-    const int descriptors = testsupport::openFileDescriptorCount();
     DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    drain();
+    const int descriptors = testsupport::openFileDescriptorCount();
     QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() > descriptors + 5; }, 5s));
     page.reset();
