@@ -12,7 +12,8 @@ std::optional<QString> text(const QJsonObject &json, const QString &key, QString
     if (value.isString())
         return value.toString();
     if (error)
-        *error = value.isUndefined() ? QStringLiteral("no \"%1\"").arg(key) : QStringLiteral("\"%1\" is not text").arg(key);
+        *error =
+            value.isUndefined() ? QStringLiteral("no \"%1\"").arg(key) : QStringLiteral("\"%1\" is not text").arg(key);
     return std::nullopt;
 }
 

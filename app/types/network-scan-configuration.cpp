@@ -28,7 +28,8 @@ std::optional<QHostAddress> parseIpv4(const std::optional<QString> &text)
 std::optional<QHostAddress> parsePrivateIpv4(const std::optional<QString> &text)
 {
     auto address = parseIpv4(text);
-    if (!address || !NetworkScanConfiguration::withinOnePrivateBlock(address->toIPv4Address(), address->toIPv4Address()))
+    if (!address ||
+        !NetworkScanConfiguration::withinOnePrivateBlock(address->toIPv4Address(), address->toIPv4Address()))
         return std::nullopt;
     return address;
 }

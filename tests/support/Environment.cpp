@@ -16,13 +16,17 @@ bool inCi()
 
 bool inPrivateNetworkNamespace()
 {
-    struct stat mine{};
+    struct stat mine
+    {
+    };
     if (stat("/proc/self/ns/net", &mine) != 0)
         return false; // cannot tell: assume the real network
     // scripts/test names the namespace it made for the run.
     if (const char *made = std::getenv("PELZU_ISOLATED_NETNS"); made && *made)
         return std::to_string(mine.st_ino) == made;
-    struct stat init{};
+    struct stat init
+    {
+    };
     if (stat("/proc/1/ns/net", &init) != 0)
         return false;
     return mine.st_ino != init.st_ino || mine.st_dev != init.st_dev;

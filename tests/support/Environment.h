@@ -17,16 +17,16 @@ bool isRoot();
 } // namespace testsupport
 
 // Skips the test when `condition` does not hold, except under CI, where it fails.
-#define PELZU_REQUIRE_OR_SKIP(condition, why)                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            if (::testsupport::inCi())                                                         \
-                FAIL() << "required under CI: " << (why);                                      \
-            GTEST_SKIP() << (why);                                                             \
-        }                                                                                      \
+#define PELZU_REQUIRE_OR_SKIP(condition, why)                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            if (::testsupport::inCi())                                                                                 \
+                FAIL() << "required under CI: " << (why);                                                              \
+            GTEST_SKIP() << (why);                                                                                     \
+        }                                                                                                              \
     } while (0)
 
 // The test sends packets beyond loopback: it needs a private network namespace.
-#define PELZU_REQUIRE_ISOLATED_NETWORK()                                                       \
-    PELZU_REQUIRE_OR_SKIP(::testsupport::inPrivateNetworkNamespace() && ::testsupport::isRoot(), \
+#define PELZU_REQUIRE_ISOLATED_NETWORK()                                                                               \
+    PELZU_REQUIRE_OR_SKIP(::testsupport::inPrivateNetworkNamespace() && ::testsupport::isRoot(),                       \
                           "needs root in a private network namespace (run through scripts/test)")

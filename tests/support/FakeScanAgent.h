@@ -20,11 +20,11 @@ class FakeScanAgent : public QObject
 public:
     struct Reply
     {
-        QByteArray first;                            // sent `delay` after the request came; nothing when empty
-        QByteArray second;                           // sent `secondDelay` after the first, when not empty
+        QByteArray first;  // sent `delay` after the request came; nothing when empty
+        QByteArray second; // sent `secondDelay` after the first, when not empty
         std::chrono::milliseconds delay{0};
         std::chrono::milliseconds secondDelay{300};
-        bool close = true;                           // closes after the last piece
+        bool close = true; // closes after the last piece
     };
 
     explicit FakeScanAgent(Reply reply);

@@ -28,7 +28,9 @@ bool enterOwnNetworkNamespace(QString *error)
             *error = QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat mine{};
+    struct stat mine
+    {
+    };
     if (stat("/proc/self/ns/net", &mine) != 0) {
         if (error)
             *error = QStringLiteral("cannot see the new namespace");

@@ -28,11 +28,10 @@ bool TestNetwork::ip(const QStringList &args, QString *error)
 {
     QProcess process;
     process.start(QStringLiteral("ip"), args);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("ip %1: %2").arg(args.join(u' '),
-                                                      QString::fromLocal8Bit(process.readAllStandardError()));
+            *error = QStringLiteral("ip %1: %2")
+                         .arg(args.join(u' '), QString::fromLocal8Bit(process.readAllStandardError()));
         return false;
     }
     return true;
@@ -53,16 +52,18 @@ std::unique_ptr<TestNetwork> TestNetwork::create(int thirdOctet, bool routeDefau
     // leave addressed to our own MAC, so the far end drops them. Silence.
     if (!ip({QStringLiteral("link"), QStringLiteral("add"), name, QStringLiteral("type"), QStringLiteral("veth"),
              QStringLiteral("peer"), QStringLiteral("name"), name + QStringLiteral("p")},
-            error)
-        || !ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("arp"), QStringLiteral("off")}, error)
-        || !ip({QStringLiteral("link"), QStringLiteral("set"), name + QStringLiteral("p"), QStringLiteral("up")}, error)
-        || !ip({QStringLiteral("addr"), QStringLiteral("add"), cidr, QStringLiteral("broadcast"), QStringLiteral("+"),
-                QStringLiteral("dev"), name}, error)
-        || !ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")}, error))
+            error) ||
+        !ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("arp"), QStringLiteral("off")},
+            error) ||
+        !ip({QStringLiteral("link"), QStringLiteral("set"), name + QStringLiteral("p"), QStringLiteral("up")}, error) ||
+        !ip({QStringLiteral("addr"), QStringLiteral("add"), cidr, QStringLiteral("broadcast"), QStringLiteral("+"),
+             QStringLiteral("dev"), name},
+            error) ||
+        !ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")}, error))
         return nullptr;
-    if (routeDefault
-        && !ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("dev"), name},
-               error))
+    if (routeDefault && !ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
+                             QStringLiteral("dev"), name},
+                            error))
         return nullptr;
     return network;
 }

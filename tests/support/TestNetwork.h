@@ -34,10 +34,10 @@ public:
     static std::unique_ptr<TestNetwork> create(int thirdOctet, bool routeDefault, QString *error);
 
     QString interfaceName() const { return _name; }
-    QHostAddress localAddress() const; // 10.213.N.1
-    QHostAddress broadcastAddress() const; // 10.213.N.255
+    QHostAddress localAddress() const;         // 10.213.N.1
+    QHostAddress broadcastAddress() const;     // 10.213.N.255
     QHostAddress address(int lastOctet) const; // 10.213.N.<lastOctet>
-    QString networkText() const; // "10.213.N.0"
+    QString networkText() const;               // "10.213.N.0"
     QString maskText() const { return QStringLiteral("255.255.255.0"); }
 
     // Makes 10.213.N.<lastOctet> a local address of this network.

@@ -53,7 +53,8 @@ const QList<CapturedDatagram> &UdpCapture::collect(int waitMs)
         const ssize_t n = ::recvfrom(_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
         if (n < 0)
             break;
-        _datagrams.append({QByteArray(buffer, int(n)), QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port)});
+        _datagrams.append(
+            {QByteArray(buffer, int(n)), QHostAddress(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port)});
         timeout = 50; // drain what follows closely, then return
     }
     return _datagrams;

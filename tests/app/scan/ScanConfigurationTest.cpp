@@ -58,8 +58,8 @@ TEST(NetworkScanConfiguration, FromWifi)
     };
     for (const auto &c : cases) {
         const auto configuration = NetworkScanConfiguration::fromWifi(text(c.ip), text(c.gateway), text(c.mask));
-        const std::string why = std::string(c.ip ? c.ip : "-") + " " + (c.gateway ? c.gateway : "-") + " "
-                                + (c.mask ? c.mask : "-");
+        const std::string why =
+            std::string(c.ip ? c.ip : "-") + " " + (c.gateway ? c.gateway : "-") + " " + (c.mask ? c.mask : "-");
         if (!c.network) {
             EXPECT_FALSE(configuration) << why;
             continue;
@@ -67,7 +67,8 @@ TEST(NetworkScanConfiguration, FromWifi)
         ASSERT_TRUE(configuration) << why;
         EXPECT_EQ(configuration->network, QHostAddress(QString::fromLatin1(c.network))) << why;
         EXPECT_EQ(configuration->mask, QHostAddress(QString::fromLatin1(c.mask))) << why;
-        EXPECT_EQ(configuration->local, c.local ? std::optional(QHostAddress(QString::fromLatin1(c.local))) : std::nullopt)
+        EXPECT_EQ(configuration->local,
+                  c.local ? std::optional(QHostAddress(QString::fromLatin1(c.local))) : std::nullopt)
             << why;
     }
 }
@@ -77,8 +78,9 @@ TEST(NetworkInterfaceMetaData, FromJson)
     const auto parse = [](const char *json, QString *error = nullptr) {
         return NetworkInterfaceMetaData::fromJson(QJsonDocument::fromJson(json).object(), error);
     };
-    const auto answer = parse(R"({"DeviceName":"Office PC","MacAddress":"AA:BB:CC:DD:EE:FF","IpAddress":"192.168.1.20",)"
-                              R"("SubnetMask":"255.255.255.0","Version":3})");
+    const auto answer =
+        parse(R"({"DeviceName":"Office PC","MacAddress":"AA:BB:CC:DD:EE:FF","IpAddress":"192.168.1.20",)"
+              R"("SubnetMask":"255.255.255.0","Version":3})");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->deviceName, QStringLiteral("Office PC"));
     EXPECT_EQ(answer->macAddress.id, QStringLiteral("AA:BB:CC:DD:EE:FF"));
@@ -110,7 +112,8 @@ TEST(DeviceHelper, BroadcastAddress)
 
 TEST(IpAddressHelper, TakesOnlyStrictLiterals)
 {
-    for (const char *good : {"192.168.1.20", "0.0.0.0", "255.255.255.255", "::1", "fe80::1", "2001:db8::8:800:200c:417a"})
+    for (const char *good :
+         {"192.168.1.20", "0.0.0.0", "255.255.255.255", "::1", "fe80::1", "2001:db8::8:800:200c:417a"})
         EXPECT_TRUE(app::IpAddressHelper::parse(QString::fromLatin1(good))) << good;
     for (const char *bad : {"", "192.168.1", "192.168.1.256", "192.168.01.1", "0x7f.0.0.1", " 10.0.0.1", "10.0.0.1 ",
                             "host.local", "fe80::1%eth0", "1.2.3.4/24"})

@@ -34,8 +34,7 @@ QCoro::Task<void> reportLinks(std::shared_ptr<DeepLinks> deepLinks)
 
 extern "C" Q_DECL_EXPORT void pelzu_app_main(EngineContext *context)
 {
-    auto deepLinks =
-        context->plugins->plugin<DeepLinks>(QString(platform::plugins::PluginClassNames::deepLinks));
+    auto deepLinks = context->plugins->plugin<DeepLinks>(QString(platform::plugins::PluginClassNames::deepLinks));
     if (!deepLinks) {
         say(QStringLiteral("deep links: absent"));
         return;

@@ -17,8 +17,7 @@ using platform::plugins::WifiInfoResult;
 
 namespace {
 
-const QByteArray columns =
-    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const QByteArray columns = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 // 192.168.1.1 and 10.0.0.1 as the kernel prints them on a little-endian machine
 // are 0101A8C0 and 0100000A; the test builds them the same way on any machine.
@@ -32,8 +31,8 @@ QByteArray hex(const char *dotted)
 QByteArray routeLine(const char *iface, const char *destination, const char *gateway, const char *flags, int metric,
                      const char *mask)
 {
-    return QByteArray(iface) + '\t' + hex(destination) + '\t' + hex(gateway) + '\t' + flags + "\t0\t0\t"
-           + QByteArray::number(metric) + '\t' + hex(mask) + "\t0\t0\t0\n";
+    return QByteArray(iface) + '\t' + hex(destination) + '\t' + hex(gateway) + '\t' + flags + "\t0\t0\t" +
+           QByteArray::number(metric) + '\t' + hex(mask) + "\t0\t0\t0\n";
 }
 
 WifiAddresses addressesOf(const WifiInfoResult &result)
@@ -49,10 +48,10 @@ WifiAddresses addressesOf(const WifiInfoResult &result)
 
 TEST(LinuxWifiInfo, FindsTheDefaultRouteOfLowestMetric)
 {
-    const QByteArray table = columns + routeLine("eth0", "10.0.0.0", "0.0.0.0", "0001", 0, "255.255.255.0")
-                             + routeLine("wlan0", "0.0.0.0", "192.168.1.1", "0003", 600, "0.0.0.0")
-                             + routeLine("eth0", "0.0.0.0", "10.0.0.1", "0003", 100, "0.0.0.0")
-                             + routeLine("down0", "0.0.0.0", "10.9.9.9", "0002", 1, "0.0.0.0") + "garbage line\n";
+    const QByteArray table = columns + routeLine("eth0", "10.0.0.0", "0.0.0.0", "0001", 0, "255.255.255.0") +
+                             routeLine("wlan0", "0.0.0.0", "192.168.1.1", "0003", 600, "0.0.0.0") +
+                             routeLine("eth0", "0.0.0.0", "10.0.0.1", "0003", 100, "0.0.0.0") +
+                             routeLine("down0", "0.0.0.0", "10.9.9.9", "0002", 1, "0.0.0.0") + "garbage line\n";
     const auto route = LinuxWifiInfo::defaultRoute(table);
     ASSERT_TRUE(route);
     EXPECT_EQ(route->interfaceName, QStringLiteral("eth0"));
@@ -60,12 +59,14 @@ TEST(LinuxWifiInfo, FindsTheDefaultRouteOfLowestMetric)
     EXPECT_EQ(QHostAddress(*route->gateway), QHostAddress(QStringLiteral("10.0.0.1")));
 
     // A default route straight onto the link has no gateway.
-    const auto onLink = LinuxWifiInfo::defaultRoute(columns + routeLine("tun0", "0.0.0.0", "0.0.0.0", "0001", 0, "0.0.0.0"));
+    const auto onLink =
+        LinuxWifiInfo::defaultRoute(columns + routeLine("tun0", "0.0.0.0", "0.0.0.0", "0001", 0, "0.0.0.0"));
     ASSERT_TRUE(onLink);
     EXPECT_EQ(onLink->interfaceName, QStringLiteral("tun0"));
     EXPECT_FALSE(onLink->gateway);
 
-    EXPECT_FALSE(LinuxWifiInfo::defaultRoute(columns + routeLine("eth0", "10.0.0.0", "0.0.0.0", "0001", 0, "255.0.0.0")));
+    EXPECT_FALSE(
+        LinuxWifiInfo::defaultRoute(columns + routeLine("eth0", "10.0.0.0", "0.0.0.0", "0001", 0, "255.0.0.0")));
     EXPECT_FALSE(LinuxWifiInfo::defaultRoute(QByteArray()));
 }
 
@@ -138,8 +139,8 @@ TEST_F(LinuxWifiInfoNetwork, GatewayPicksTheAddressOnItsSubnet)
     EXPECT_EQ(addresses.gatewayAddress, QStringLiteral("10.213.182.254"));
 
     // With the gateway on the first subnet, the first address is the network's.
-    ASSERT_TRUE(ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"),
-                    QStringLiteral("10.213.83.254"), QStringLiteral("dev"), name}));
+    ASSERT_TRUE(ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"),
+                    QStringLiteral("via"), QStringLiteral("10.213.83.254"), QStringLiteral("dev"), name}));
     const WifiAddresses again = addressesOf(LinuxWifiInfo().read());
     EXPECT_EQ(again.ipAddress, QStringLiteral("10.213.83.1"));
     EXPECT_EQ(again.subnetMask, QStringLiteral("255.255.255.0"));
