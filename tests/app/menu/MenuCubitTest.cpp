@@ -118,10 +118,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    void importFile(const QByteArray &bytes, std::shared_ptr<ScriptedDialog> dialog)
+    void importFile(const QByteArray &bytes, std::shared_ptr<ScriptedDialog> dialog,
+                    std::chrono::milliseconds bound = std::chrono::seconds(10))
     {
         picker->pickPath = writeFile(QStringLiteral("import.csv"), bytes);
-        waitForTask(menu.importDevices(std::move(dialog)));
+        waitForTask(menu.importDevices(std::move(dialog)), bound);
     }
 
     QStringList deviceNames() const
@@ -434,9 +435,11 @@ TEST_F(MenuCubitTest, OnlyARegularFileOfAtMost16MiBIsRead)
     // Filled up with a sixth field, which is read and ignored.
     const auto padded = [&good](qint64 size) { return good + ',' + QByteArray(size - good.size() - 1, 'x'); };
 
-    // At the limit a file is read as any other.
+    EXPECT_EQ(app::FileService::maximumFileSize, 16 * 1024 * 1024);
+    // At the limit a file is read as any other. Decoding 16 MiB takes seconds in a
+    // sanitizer build and several times that on a loaded machine, hence the bound.
     importFile(padded(app::FileService::maximumFileSize),
-               std::make_shared<ScriptedDialog>(OverwriteExistingOptions::NO));
+               std::make_shared<ScriptedDialog>(OverwriteExistingOptions::NO), std::chrono::minutes(2));
     EXPECT_EQ(deviceNames(), (QStringList{"Old A", "Old B", "New"}));
     stores.db().execute(QStringLiteral("DELETE FROM devices WHERE name = 'New'"));
     waitForTask(deviceCubit.loadDevices());
@@ -455,7 +458,7 @@ TEST_F(MenuCubitTest, OnlyARegularFileOfAtMost16MiBIsRead)
         {"one byte too large",
          [&] { return writeFile(QStringLiteral("large.csv"), padded(app::FileService::maximumFileSize + 1)); }},
         {"a FIFO a writer fills", [&] { return fifo; }},
-        // ZERO{"a link to /dev/zero", [&] { return zeroes; }},
+        {"a link to /dev/zero", [&] { return zeroes; }},
         {"a folder", [&] { return folder.path(); }},
     };
     for (const auto &c : cases) {
