@@ -20,8 +20,8 @@ public:
     // Only ':' and '-' separate groups here, although octets() also splits at ','.
     static constexpr char16_t standardPattern[] = u"^([0-9A-Fa-f]{2}[:-]){5}([0-9A-Fa-f]{2})";
 
-    explicit MacAddress(QString id)
-        : id(std::move(id))
+    explicit MacAddress(QString text)
+        : id(std::move(text))
     {
     }
 
