@@ -13,8 +13,8 @@ class AppLocalizations;
 class Validator
 {
 public:
-    explicit Validator(const AppLocalizations &localizations)
-        : localizations(localizations)
+    explicit Validator(const AppLocalizations &texts)
+        : localizations(texts)
     {
     }
     virtual ~Validator() = default;

@@ -125,7 +125,7 @@ void WatchSessionManager::handleMessage(const EncodableMap &message, const Reply
             // An empty map, which the watch ignores, when the list cannot be read.
             const std::optional<WatchApplicationContext> payload = devicesPayload();
             return
-                [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &reply) { reply(payload); };
+                [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &answer) { answer(payload); };
         });
         return;
     }
@@ -144,16 +144,16 @@ void WatchSessionManager::handleMessage(const EncodableMap &message, const Reply
         // A device that cannot be read is as good as none.
         const DeviceStoreResult<std::optional<Device>> found = DeviceService::getDevice(id);
         if (!found || !found.value())
-            return [](const ReplyHandler &reply) { reply(successReply(false)); };
+            return [](const ReplyHandler &answer) { answer(successReply(false)); };
         const Device &device = *found.value();
         if (action == WatchAction::status)
-            return [this, device](const ReplyHandler &reply) { pingDevice(device, reply); };
+            return [this, device](const ReplyHandler &answer) { pingDevice(device, answer); };
         bool success = false;
         if (action == WatchAction::wake)
             success = wake(device);
         else if (code != noCommand)
             success = sendPowerCommand(code, device);
-        return [success](const ReplyHandler &reply) { reply(successReply(success)); };
+        return [success](const ReplyHandler &answer) { answer(successReply(success)); };
     });
 }
 
@@ -222,7 +222,7 @@ void WatchSessionManager::fetchStatuses(const ReplyHandler &reply)
         DeviceStoreResult<QList<Device>> read = DeviceService::getDevices();
         // Unreadable counts as no devices: the reply is then {"statuses": {}}.
         QList<Device> devices = read ? std::move(read).value() : QList<Device>{};
-        return [this, devices = std::move(devices)](const ReplyHandler &reply) { pingAllDevices(devices, reply); };
+        return [this, devices = std::move(devices)](const ReplyHandler &answer) { pingAllDevices(devices, answer); };
     });
 }
 
