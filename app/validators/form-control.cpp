@@ -31,9 +31,9 @@ void FocusNode::setHasFocus(bool hasFocus)
     Q_EMIT focusChanged(hasFocus);
 }
 
-FormControl::FormControl(QString initialText, std::unique_ptr<const Validator> validator)
+FormControl::FormControl(QString initialText, std::unique_ptr<const Validator> check)
     : control(std::move(initialText))
-    , validator(std::move(validator))
+    , validator(std::move(check))
 {
 }
 
