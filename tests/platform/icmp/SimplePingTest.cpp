@@ -27,7 +27,7 @@ using platform::icmp::SocketKind;
 namespace {
 
 // Records every report; optional hooks act on them.
-struct Recorder : SimplePingDelegate
+struct Recorder final : SimplePingDelegate
 {
     std::optional<QHostAddress> started;
     std::optional<SimplePingError> failed;
@@ -243,7 +243,7 @@ TEST_P(SimplePingKinds, DeletingTheClientInsideItsCallbackIsSafe)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, SimplePingKinds, ::testing::Values(SocketKind::Datagram, SocketKind::Raw),
-                         [](const auto &info) { return std::string(kindName(info.param)); });
+                         [](const auto &param) { return std::string(kindName(param.param)); });
 
 TEST(SimplePing, AutomaticUsesDatagramSocketsWhereAllowed)
 {

@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Gestures, SlidingPanelDragTest,
                              DragCase{"quick flick down", 60, 3, 10, false},
                              // A wobble within the drag slop is no drag at all.
                              DragCase{"wobble under the slop", 5, 1, 10, true}),
-                         [](const ::testing::TestParamInfo<DragCase> &info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<DragCase> &param) {
+                             std::string name = param.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
