@@ -189,6 +189,6 @@ TEST_P(OverwriteDialogLook, PaintsTheCardOverADimmedBarrierWithAnOutlinedNoAndAG
 
 INSTANTIATE_TEST_SUITE_P(Themes, OverwriteDialogLook,
                          ::testing::Values(ThemeLook{"light", &app::lightTheme}, ThemeLook{"dark", &app::darkTheme}),
-                         [](const ::testing::TestParamInfo<ThemeLook> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ThemeLook> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_P(PingServiceKinds, LoopbackAnswersWithALatency)
 
 INSTANTIATE_TEST_SUITE_P(Sockets, PingServiceKinds,
                          ::testing::Values(SocketKind::Automatic, SocketKind::Datagram, SocketKind::Raw),
-                         [](const auto &info) { return std::string(pingtest::kindName(info.param)); });
+                         [](const auto &param) { return std::string(pingtest::kindName(param.param)); });
 
 TEST(PingService, SilentHostTimesOutWithThePlainPingError)
 {

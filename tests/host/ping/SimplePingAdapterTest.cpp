@@ -100,7 +100,7 @@ TEST_P(AdapterKinds, ReplyEndsThePing)
 
 INSTANTIATE_TEST_SUITE_P(Sockets, AdapterKinds,
                          ::testing::Values(SocketKind::Automatic, SocketKind::Datagram, SocketKind::Raw),
-                         [](const auto &info) { return std::string(pingtest::kindName(info.param)); });
+                         [](const auto &param) { return std::string(pingtest::kindName(param.param)); });
 
 TEST(SimplePingAdapter, StopEndsThePingWithoutAReport)
 {
