@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PingAnswers,
                                                   ChannelError::Kind::NotImplemented},
                                          PingCase{"text", value(unrecognised), ChannelError::Kind::UnexpectedAnswer},
                                          PingCase{"boolean", value(true), ChannelError::Kind::UnexpectedAnswer}),
-                         [](const testing::TestParamInfo<PingCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PingCase> &param) { return std::string(param.param.name); });
 
 TEST_F(HostChannels, PingFailsWithoutAHostOrAMessenger)
 {
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WakeAnswers,
                                          WakeCase{"unavailable", unavailable(), ChannelError::Kind::Error},
                                          WakeCase{"notImplemented", notImplemented(),
                                                   ChannelError::Kind::NotImplemented}),
-                         [](const testing::TestParamInfo<WakeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WakeCase> &param) { return std::string(param.param.name); });
 
 TEST_F(HostChannels, WakeRefusesAPortNoPacketCanGoTo)
 {

@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Gestures, PageViewSwipeTest,
                                            PageCase{"before the first page", 0, 200, 10, 100, 0},
                                            PageCase{"after the last page", 4, -200, 10, 100, 4},
                                            PageCase{"flick after the last page", 4, -40, 4, 10, 4}),
-                         [](const ::testing::TestParamInfo<PageCase> &info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<PageCase> &param) {
+                             std::string name = param.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';

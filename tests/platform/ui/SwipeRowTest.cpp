@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Gestures, SwipeSettleTest,
                                                      -0.3},
                                            SwipeCase{"under the drag slop", -5, 1, 10, 0.0},
                                            SwipeCase{"towards the end reveals the start pane", 250, 25, 100, 1.0}),
-                         [](const ::testing::TestParamInfo<SwipeCase> &info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<SwipeCase> &param) {
+                             std::string name = param.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
