@@ -257,8 +257,8 @@ TEST_F(DeviceCubitTest, AReloadThatEndsAfterALaterOneIsDropped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DeviceCubitEnvironment env;
-        env.seed(1);
+        DeviceCubitEnvironment caseEnv;
+        caseEnv.seed(1);
         // The newer file: what a later read would find after a device was added.
         testsupport::TestStores later;
         later.db().execute(QStringLiteral("INSERT INTO devices VALUES (1, 'PC 1', '10.0.0.1', 'AA:BB:CC:DD:EE:FF', 9, "
@@ -271,11 +271,11 @@ TEST_F(DeviceCubitTest, AReloadThatEndsAfterALaterOneIsDropped)
         newerGate.start();
         int reads = 0;
         auto gated = std::make_shared<app::DeviceService>(
-            [&, older = env.stores.provider(), newer = later.provider()] {
+            [&, older = caseEnv.stores.provider(), newer = later.provider()] {
                 return ++reads == 1 ? afterGate(olderGate.future(), older) : afterGate(newerGate.future(), newer);
             },
             nullptr);
-        DeviceCubit cubit(env.initialState(), env.services(gated));
+        DeviceCubit cubit(caseEnv.initialState(), caseEnv.services(gated));
         std::vector<std::vector<qint64>> published;
         auto recording = cubit.listen([&](const DeviceState &state) { published.push_back(idsOf(state)); });
 
