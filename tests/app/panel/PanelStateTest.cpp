@@ -97,9 +97,9 @@ TEST(SlideUpPanelCubit, AsksTheControllerAndRepublishesTheSameController)
 class FakeWindowMetrics final : public WindowMetrics
 {
 public:
-    FakeWindowMetrics(qreal inset, qreal ratio)
-        : inset(inset)
-        , ratio(ratio)
+    FakeWindowMetrics(qreal bottomInset, qreal pixelRatio)
+        : inset(bottomInset)
+        , ratio(pixelRatio)
     {
     }
 

@@ -37,9 +37,9 @@ QStringList journal;
 template <int N> class Probe final : public platform::bloc::Cubit<int>
 {
 public:
-    explicit Probe(platform::bloc::CubitBase *dependency = nullptr)
+    explicit Probe(platform::bloc::CubitBase *held = nullptr)
         : Cubit(N)
-        , dependency(dependency)
+        , dependency(held)
     {
         journal.append(QStringLiteral("made %1").arg(N));
     }

@@ -133,16 +133,16 @@ TEST_F(PhoneConnectionTest, PayloadRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        PhoneConnection connection(nullptr, defaults.get());
-        connection.applyPayload(kept);
-        connection.applyPayload(c.payload);
+        PhoneConnection local(nullptr, defaults.get());
+        local.applyPayload(kept);
+        local.applyPayload(c.payload);
         const std::optional<EncodableValue> cached = defaults->value(cacheKey);
         ASSERT_TRUE(cached);
         if (c.devices) {
-            EXPECT_EQ(connection.devices(), *c.devices);
+            EXPECT_EQ(local.devices(), *c.devices);
             EXPECT_EQ(*cached, EncodableValue(c.payload));
         } else {
-            EXPECT_EQ(connection.devices(), QList<WatchDevice>({{1, "Kept", "01"}}));
+            EXPECT_EQ(local.devices(), QList<WatchDevice>({{1, "Kept", "01"}}));
             EXPECT_EQ(*cached, EncodableValue(kept));
         }
     }
@@ -185,8 +185,8 @@ TEST_F(PhoneConnectionTest, AnUnreadableCacheGivesAnEmptyList)
         QSettings file(defaults->path(), QSettings::IniFormat);
         file.setValue(cacheKey, QByteArray("\x0d\x07garbage", 9));
     }
-    PhoneConnection connection(nullptr, defaults.get());
-    EXPECT_TRUE(connection.devices().isEmpty());
+    PhoneConnection local(nullptr, defaults.get());
+    EXPECT_TRUE(local.devices().isEmpty());
 }
 
 TEST_F(PhoneConnectionTest, APushedContextReplacesTheListAndIsCached)

@@ -294,10 +294,10 @@ TEST_F(WatchViewsTest, TheWindowGivesThePhase)
 
 namespace {
 
-bool hasColour(const QImage &image, const QRect &area, QColor colour)
+bool hasColour(const QImage &image, const QRect &rect, QColor colour)
 {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
             if (image.pixelColor(x, y).rgb() == colour.rgb())
                 return true;
         }
