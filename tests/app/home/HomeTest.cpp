@@ -356,6 +356,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HomeLook,
                                            LookCase{"PhoneDark", {390, 844}, Brightness::Dark},
                                            LookCase{"WideLight", {1024, 768}, Brightness::Light},
                                            LookCase{"WideDark", {1024, 768}, Brightness::Dark}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

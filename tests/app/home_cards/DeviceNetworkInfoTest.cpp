@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, std::nullopt, 0, 0},
         VerdictCase{"MalformedMask", network(QStringLiteral("192.168.1.20"), QStringLiteral("255.255.0")),
                     "192.168.1.255", std::nullopt, std::nullopt, 0, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(NetworkInfoRules, IntegersOfTheFourParts)
 {

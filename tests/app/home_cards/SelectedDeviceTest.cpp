@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Velocities, SelectedDeviceSwipe,
                                            SwipeCase{"FlingLeft", -120, 60, 0, "Server"},
                                            SwipeCase{"StoppedBeforeRelease", 120, 60, 200, "Laptop"},
                                            SwipeCase{"TooSlowForAFling", 20, 2000, 0, "Laptop"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(SelectedDeviceCards, ExactlyZeroOrNoVelocityChangesNothingAndTheEndsDoNotWrap)
 {
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SelectedDevicePill,
                                                     app::colors::pendingAmber,
                                                     "Pending",
                                                     false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(SelectedDeviceCards, FollowsTheNewlySelectedDevicesStatusOnly)
 {

@@ -131,8 +131,8 @@ TEST_P(PanelLook, AddDevicePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PanelLook, ::testing::Values(Brightness::Light, Brightness::Dark),
-                         [](const ::testing::TestParamInfo<Brightness> &info) {
-                             return info.param == Brightness::Dark ? "Dark" : "Light";
+                         [](const ::testing::TestParamInfo<Brightness> &param) {
+                             return param.param == Brightness::Dark ? "Dark" : "Light";
                          });
 
 } // namespace
