@@ -124,8 +124,9 @@ void WatchSessionManager::handleMessage(const EncodableMap &message, const Reply
         inBackground(reply, [this]() -> Step {
             // An empty map, which the watch ignores, when the list cannot be read.
             const std::optional<WatchApplicationContext> payload = devicesPayload();
-            return
-                [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &answer) { answer(payload); };
+            return [payload = payload ? payload->encode() : EncodableMap{}](const ReplyHandler &answer) {
+                answer(payload);
+            };
         });
         return;
     }

@@ -189,6 +189,8 @@ TEST_P(OverwriteDialogLook, PaintsTheCardOverADimmedBarrierWithAnOutlinedNoAndAG
 
 INSTANTIATE_TEST_SUITE_P(Themes, OverwriteDialogLook,
                          ::testing::Values(ThemeLook{"light", &app::lightTheme}, ThemeLook{"dark", &app::darkTheme}),
-                         [](const ::testing::TestParamInfo<ThemeLook> &param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ThemeLook> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
