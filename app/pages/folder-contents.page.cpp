@@ -102,14 +102,14 @@ FolderContents::FolderContents(CubitProvider &provider, const AppLocalizations &
 
     SwipeRowList::Delegate delegate{
         .createContent =
-            [this](QWidget *parent) {
+            [this](QWidget *rowParent) {
                 return new DeviceOption(
                     cubits(), _analytics, true, true, nullptr,
                     [this](const DevicePtr &device) {
                         cubits().get<DeviceCubit>().selectDevice(device);
                         cubits().get<SlideUpPanelCubit>().setIsOpen(false);
                     },
-                    [this](const DevicePtr &device) { openEndPane(device); }, parent);
+                    [this](const DevicePtr &device) { openEndPane(device); }, rowParent);
             },
         .bindContent = [this](QWidget *content,
                               int index) { static_cast<DeviceOption *>(content)->setDevice(_devices.at(index)); },

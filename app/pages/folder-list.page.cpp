@@ -194,7 +194,7 @@ FolderList::FolderList(CubitProvider &provider, const AppLocalizations &localiza
     });
 
     SwipeRowList::Delegate delegate{
-        .createContent = [this](QWidget *parent) { return new FolderEntry(_style, parent); },
+        .createContent = [this](QWidget *rowParent) { return new FolderEntry(_style, rowParent); },
         .bindContent = [this](QWidget *content, int index) { bindEntry(static_cast<FolderEntry *>(content), index); },
         .key = [this](int index) { return index == 0 ? allDevicesKey : keyOf(_groups.at(index - 1)); },
         .config = [this](int index) { return index == 0 ? SwipeRowConfig{} : rowConfig(_groups.at(index - 1)); },

@@ -87,9 +87,9 @@ struct CardCubits
         cubits.provider.provide<app::NetworkInfoCubit>([wifi](app::CubitProvider &) {
             return std::make_unique<app::NetworkInfoCubit>(nullptr, std::make_shared<FixedWifiInfo>(wifi));
         });
-        alerts.listen(&alerts, [this](const platform::bloc::StatePtr<app::AlertState> &state) {
-            if (state->message)
-                alertTexts.append(*state->message);
+        alerts.listen(&alerts, [this](const platform::bloc::StatePtr<app::AlertState> &alert) {
+            if (alert->message)
+                alertTexts.append(*alert->message);
         });
     }
 
