@@ -8,6 +8,7 @@
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
+#include "helpers/permissions.helper.h"
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
 #include "pages/device-panel.helper.h"
@@ -19,20 +20,28 @@
 #include "platform/ui/SlidingPanel.h"
 #include "platform/ui/SlidingPanelController.h"
 #include "platform/ui/SnackBarPresenter.h"
+#include "services/app-services.h"
+#include "widgets/app-menu.widget.h"
 #include "widgets/card-pieces.widget.h"
 #include "widgets/device-network-info.widget.h"
 #include "widgets/footer.widget.h"
 #include "widgets/header.widget.h"
+#include "widgets/onboarding-menu.widget.h"
+#include "widgets/privacy-policy-menu.widget.h"
 #include "widgets/selected-device-actions.widget.h"
 #include "widgets/selected-device.widget.h"
 #include "widgets/slide-up-panel.helper.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcHome, "pelzu.home")
 
 namespace app {
 
@@ -47,6 +56,27 @@ int heightOf(const QWidget *widget, int width)
     if (!widget)
         return 0;
     return std::max(0, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+}
+
+// Runs on by itself: the ping only makes the system ask for local-network
+// access, so neither its answer nor its failure matters to anyone.
+QCoro::Task<> askForLocalNetwork(std::shared_ptr<platform::plugins::WifiInfo> wifi,
+                                 std::shared_ptr<NetworkService> network)
+{
+    try {
+        co_await PermissionsHelper::requestLocalNetworkPermission(std::move(wifi), std::move(network));
+    } catch (const std::exception &error) {
+        qCInfo(lcHome) << "local-network ask ended:" << error.what();
+    }
+}
+
+// What leaving the onboarding asks for: one ping of the gateway, not waited for.
+std::function<void()> localNetworkPermission(const AppServices &services)
+{
+    return [wifi = services.plugins.wifiInfo, network = services.network] {
+        if (wifi && network)
+            askForLocalNetwork(wifi, network);
+    };
 }
 
 } // namespace
@@ -201,6 +231,15 @@ HomePage::HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
     connect(_panel->controller(), &platform::ui::SlidingPanelController::positionChanged, this,
             &HomePage::keepFooterReachable);
 
+    // Full-screen overlays above the panel, in this order, so the onboarding
+    // covers the first run's consent sheet and the consent sheet opens over the
+    // menu. Each follows its own cubit.
+    _appMenu = new AppMenu(cubits, localizations,
+                           CubitProvider::required(cubits.services().plugins.storeReview, "store review"), this);
+    _privacyPolicyMenu = new PrivacyPolicyMenu(cubits, localizations, this);
+    _onboardingMenu = new OnboardingMenu(cubits, localizations, localNetworkPermission(cubits.services()), this);
+
+    // Above everything: an import's outcome shows over the open menu.
     _snackBars = new platform::ui::SnackBarPresenter(this);
 
     namespace bloc = platform::bloc;

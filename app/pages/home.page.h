@@ -25,10 +25,13 @@ namespace app {
 
 class AnyAddressResolver;
 class AppLocalizations;
+class AppMenu;
 class CubitProvider;
 class DeviceNetworkInfo;
 class Footer;
 class Header;
+class OnboardingMenu;
+class PrivacyPolicyMenu;
 class SelectedDevice;
 class SelectedDeviceActions;
 class TextLine;
@@ -119,7 +122,9 @@ private:
 };
 
 // The application's one screen: the scrolling home content under the sliding
-// device panel, the footer, and the alerts as snack bars.
+// device panel, the footer, the three full-screen overlays above the panel
+// (menu, then consent, then onboarding on top; each shows and hides itself from
+// its cubit), and the alerts as snack bars above everything.
 class HomePage final : public QWidget
 {
     Q_OBJECT
@@ -134,6 +139,9 @@ public:
     Footer *footer() const { return _footer; }
     platform::ui::SlidingPanel *panel() const { return _panel; }
     platform::ui::SnackBarPresenter *snackBars() const { return _snackBars; }
+    AppMenu *appMenu() const { return _appMenu; }
+    PrivacyPolicyMenu *privacyPolicyMenu() const { return _privacyPolicyMenu; }
+    OnboardingMenu *onboardingMenu() const { return _onboardingMenu; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -151,6 +159,9 @@ private:
     HomeContent *_content;
     Footer *_footer;
     platform::ui::SlidingPanel *_panel;
+    AppMenu *_appMenu;
+    PrivacyPolicyMenu *_privacyPolicyMenu;
+    OnboardingMenu *_onboardingMenu;
     platform::ui::SnackBarPresenter *_snackBars;
 };
 

@@ -55,10 +55,10 @@ void SlideOverlay::place()
         break;
     }
     setGeometry(QRect(offset, size));
-    // Out of sight it must not catch taps meant for what lies below.
+    // Out of sight it must not catch taps meant for what lies below. The parent
+    // decides the stacking: overlays that raised themselves here swapped places
+    // on every resize.
     setVisible(_progress->value() > 0.0);
-    if (isVisible())
-        raise();
 }
 
 } // namespace app

@@ -29,6 +29,7 @@ inline const SlideOverlayStyle slideOverlay{
 // slides in from one edge: at progress 1 it covers the parent, at 0 it lies a
 // full width or height beyond that edge and is hidden, so it takes no input.
 // Taps follow the moved position. The background is painted by the subclass.
+// It keeps its place among its siblings: the parent stacks its overlays.
 class SlideOverlay : public QWidget
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "../home_cards/CardsTestSupport.h"
+#include "HomeFixture.h"
 
 #include "constants/app-colors.h"
 #include "constants/app-theme.h"
@@ -19,8 +19,10 @@
 #include "services/file.service.h"
 #include "support/EventLoop.h"
 #include "support/RecordingStoragePermission.h"
+#include "widgets/app-menu.widget.h"
 #include "widgets/footer.widget.h"
 #include "widgets/header.widget.h"
+#include "widgets/icon-button.widget.h"
 #include "widgets/selected-device.widget.h"
 
 #include <QDir>
@@ -34,35 +36,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using app::HeaderCubit;
+using hometest::finishAnimations;
+using hometest::finishShortAnimations;
+using hometest::Home;
+using hometest::twoDevices;
 using platform::plugins::Brightness;
-
-// Drives every running animation under `root` to its end, as if its time had passed.
-void finishAnimations(QObject &root)
-{
-    for (int round = 0; round < 20; ++round) {
-        bool any = false;
-        for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running) {
-                animation->setCurrentTime(animation->totalDuration());
-                any = true;
-            }
-        }
-        QCoreApplication::processEvents();
-        if (!any)
-            return;
-    }
-}
-
-// Drives the running animations shorter than `limitMs` under `root` to their
-// end, once (a snack bar's slide, not its four seconds on screen).
-void finishShortAnimations(QObject &root, int limitMs)
-{
-    for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running && animation->duration() < limitMs)
-            animation->setCurrentTime(animation->totalDuration());
-    }
-    QCoreApplication::processEvents();
-}
 
 // Screenshots go under the build folder, where a reviewer finds them.
 QString saveShot(const QImage &image, const QString &name)
@@ -114,55 +92,6 @@ TEST(HeaderOutline, PointsOfTheCurve)
     EXPECT_FALSE(path.contains(QPointF(389.5, 261)));
     ASSERT_EQ(path.elementCount(), 7); // move, line, quad (3 points as a cubic), line, close
     EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(0, 260));
-}
-
-// The home screen with the application's cubits: the given devices, an
-// English device-command cubit, no Wi-Fi and no links.
-struct Home
-{
-    explicit Home(QList<app::DevicePtr> devices, Brightness brightness = Brightness::Light, QSize size = {390, 844})
-        : cubits(std::move(devices), 0,
-                 platform::plugins::WifiAddresses{QStringLiteral("192.168.1.20"), QStringLiteral("192.168.1.1"),
-                                                  QStringLiteral("255.255.255.0")})
-    {
-        auto &provider = cubits.cubits.provider;
-        cubits.cubits.appearance->setBrightness(brightness);
-        provider.provideValue(header);
-        // The device panel's folder pages read the folders.
-        provider.provide<app::DeviceGroupCubit>([this](app::CubitProvider &) {
-            return std::make_unique<app::DeviceGroupCubit>(app::DeviceGroupState{}, cubits.stores.groups);
-        });
-        provider.provide<app::MenuCubit>([this](app::CubitProvider &p) {
-            app::MenuCubit::Services services{
-                std::make_shared<app::FileService>(nullptr, nullptr), cubits.stores.deviceImport,
-                std::make_shared<testsupport::RecordingStoragePermission>(), cubits.cubits.analytics};
-            return std::make_unique<app::MenuCubit>(cardstest::english(), p.get<app::AlertCubit>(),
-                                                    p.get<app::DeviceCubit>(), std::move(services));
-        });
-        provider.provide<app::UriSchemeCubit>([this](app::CubitProvider &p) {
-            return std::make_unique<app::UriSchemeCubit>(cardstest::english(), p.get<app::AlertCubit>(),
-                                                         p.get<app::DeviceCubit>(), p.get<app::DeviceCommandsCubit>(),
-                                                         links);
-        });
-        header.setHeaderHeight(size);
-        page = std::make_unique<app::HomePage>(provider, cardstest::english(), nullptr);
-        page->resize(size);
-        page->show();
-        QCoreApplication::processEvents();
-    }
-
-    testsupport::RecordingAnalytics &analytics() { return *cubits.cubits.analytics; }
-
-    cardstest::CardCubits cubits;
-    HeaderCubit header;
-    std::shared_ptr<platform::plugins::LinuxDeepLinks> links = std::make_shared<platform::plugins::LinuxDeepLinks>();
-    std::unique_ptr<app::HomePage> page;
-};
-
-QList<app::DevicePtr> twoDevices()
-{
-    return {cardstest::device(QStringLiteral("Desktop"), QStringLiteral("192.168.1.255"), 1),
-            cardstest::device(QStringLiteral("Media server"), QStringLiteral("192.168.1.12"), 2)};
 }
 
 TEST(HomeAlerts, TwoAlertsShowOneAfterTheOtherEachClosedOnce)
@@ -224,15 +153,28 @@ TEST(HomeFooter, MenuOpensTheMenuAndGuideOpensTheWebsite)
     const QPoint menuCentre = footer.menuButton()->mapTo(home.page.get(), footer.menuButton()->rect().center());
     EXPECT_EQ(home.page->childAt(menuCentre), footer.menuButton());
 
+    // The menu slides in over the whole screen, footer included; its close button takes it away again.
     QTest::mouseClick(footer.menuButton(), Qt::LeftButton, {}, footer.menuButton()->rect().center());
     EXPECT_TRUE(home.cubits.cubits.provider.get<app::MenuCubit>().state()->isOpen);
     EXPECT_EQ(home.cubits.cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
+    finishAnimations(*home.page);
+    app::AppMenu &menu = *home.page->appMenu();
+    EXPECT_EQ(menu.geometry(), home.page->rect());
+    EXPECT_TRUE(menu.isAncestorOf(home.page->childAt(menuCentre)));
+    QTest::mouseClick(menu.closeButton(), Qt::LeftButton, {}, menu.closeButton()->rect().center());
+    finishAnimations(*home.page);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(home.page->childAt(menuCentre), footer.menuButton());
+    EXPECT_EQ(home.analytics().eventNames(),
+              (QStringList{QStringLiteral("open_slide_out_menu"), QStringLiteral("close_slide_out_menu")}));
+    home.analytics().events.clear();
+    home.cubits.cubits.haptics->played.clear();
 
     QTest::mouseClick(footer.guideButton(), Qt::LeftButton, {}, footer.guideButton()->rect().center());
     EXPECT_EQ(home.analytics().eventNames(), QStringList{QStringLiteral("open_wol_guide")});
     ASSERT_EQ(home.cubits.cubits.urlOpener->opened.size(), 1);
     EXPECT_TRUE(home.cubits.cubits.urlOpener->opened.first().toString().endsWith(QStringLiteral("#about")));
-    EXPECT_EQ(home.cubits.cubits.haptics->played.size(), 2);
+    EXPECT_EQ(home.cubits.cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
 
     // An address the opener refuses is dropped silently, after the event.
     home.cubits.cubits.urlOpener->refuseAll = true;

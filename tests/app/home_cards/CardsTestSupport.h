@@ -10,6 +10,7 @@
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
 #include "support/FakeStoreReview.h"
+#include "support/RecordingAnalytics.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
@@ -66,8 +67,14 @@ inline app::DevicePtr device(const QString &name, const QString &wakeAddress, qi
 // commands in English and the network information the test chooses.
 struct CardCubits
 {
+    // `loads` sets what start-up would have read besides the devices (the
+    // onboarding flag and the consent, which decide the home screen's
+    // overlays); `services` are the provider's, completed with the stores'
+    // user service, `review` and `crashes`.
     explicit CardCubits(QList<app::DevicePtr> devices, int selected = 0,
-                        std::optional<platform::plugins::WifiAddresses> wifi = std::nullopt)
+                        std::optional<platform::plugins::WifiAddresses> wifi = std::nullopt,
+                        app::StartupLoads loads = {}, app::AppServices services = {})
+        : cubits(platform::plugins::Brightness::Light, completed(std::move(services)), std::move(loads))
     {
         app::DeviceState state{devices, devices.isEmpty() ? nullptr : devices.value(selected)};
         cubits.provider.provideValue(alerts);
@@ -95,11 +102,22 @@ struct CardCubits
 
     app::DeviceCubit &deviceCubit() { return cubits.provider.get<app::DeviceCubit>(); }
 
+    app::AppServices completed(app::AppServices services) const
+    {
+        if (!services.users)
+            services.users = stores.users;
+        services.plugins.storeReview = review;
+        services.plugins.crashReporting = crashes;
+        return services;
+    }
+
     // Power commands go out as datagrams from the real network service.
     testsupport::TestStores stores{std::make_shared<app::NetworkService>(nullptr)};
+    std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
+    std::shared_ptr<testsupport::RecordingCrashReporting> crashes =
+        std::make_shared<testsupport::RecordingCrashReporting>();
     testsupport::TestCubits cubits;
     app::AlertCubit alerts;
-    std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
     QStringList alertTexts;
 };
 
