@@ -81,11 +81,11 @@ struct HomeCubits
             return std::make_unique<app::DeviceGroupCubit>(app::DeviceGroupState{}, cubits.stores.groups);
         });
         provider.provide<app::MenuCubit>([this](app::CubitProvider &p) {
-            app::MenuCubit::Services services{
+            app::MenuCubit::Services menuServices{
                 std::make_shared<app::FileService>(nullptr, nullptr), cubits.stores.deviceImport,
                 std::make_shared<testsupport::RecordingStoragePermission>(), cubits.cubits.analytics};
             return std::make_unique<app::MenuCubit>(cardstest::english(), p.get<app::AlertCubit>(),
-                                                    p.get<app::DeviceCubit>(), std::move(services));
+                                                    p.get<app::DeviceCubit>(), std::move(menuServices));
         });
         provider.provide<app::UriSchemeCubit>([this](app::CubitProvider &p) {
             return std::make_unique<app::UriSchemeCubit>(cardstest::english(), p.get<app::AlertCubit>(),
