@@ -14,6 +14,7 @@
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/FadingEdges.h"
+#include "platform/ui/MaxWidthLayout.h"
 #include "platform/ui/PullToRefresh.h"
 #include "widgets/app-fonts.h"
 #include "widgets/circular-progress.widget.h"
@@ -119,9 +120,9 @@ QWidget *DeviceScan::introduction()
         .showNextButton = false,
         .action = OnboardingStepContent::Action::NextPage,
     };
-    auto *step = new OnboardingStep(cubits(), stepContent);
-    step->setMaximumHeight(_style.stepMaxHeight);
-    layout->addWidget(step);
+    _step = new OnboardingStep(cubits(), stepContent);
+    _step->setMaximumHeight(_style.stepMaxHeight);
+    layout->addWidget(_step);
     layout->addSpacing(_style.gapLarge);
 
     GradientButtonStyle downloadStyle = styles::overlayGradientButton;
@@ -144,12 +145,13 @@ QWidget *DeviceScan::introduction()
     layout->addWidget(_getStarted, 0, Qt::AlignHCenter);
     layout->addSpacing(_style.introBottom);
 
-    column->setMaximumWidth(_style.introMaxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *box = new QWidget;
+    (new platform::ui::MaxWidthLayout(box, _style.introMaxWidth))->setWidget(column);
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(column, 0, Qt::AlignHCenter);
+    contentLayout->addWidget(box);
     contentLayout->addStretch();
     scroll->setWidget(content);
     content->setAutoFillBackground(false);

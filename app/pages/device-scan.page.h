@@ -27,6 +27,7 @@ class AppLocalizations;
 class CircularProgress;
 class DeviceOption;
 class GradientButton;
+class OnboardingStep;
 
 struct DeviceScanStyle
 {
@@ -78,6 +79,7 @@ public:
     platform::ui::CrossFadeSwitcher *switcher() const { return _switcher; }
 
     // The parts of the view shown now (null when it has none).
+    OnboardingStep *introductionStep() const { return _step; }
     GradientButton *downloadButton() const { return _download; }
     GradientButton *getStartedButton() const { return _getStarted; }
     QLabel *companionLine() const { return _companion; }
@@ -102,6 +104,7 @@ private:
     AppTheme _theme;
     platform::ui::CrossFadeSwitcher *_switcher;
 
+    QPointer<OnboardingStep> _step;
     QPointer<GradientButton> _download;
     QPointer<GradientButton> _getStarted;
     QPointer<QLabel> _companion;

@@ -13,6 +13,7 @@
 #include "platform/plugins/url_opener/UrlOpener.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/FadingEdges.h"
+#include "platform/ui/MaxWidthLayout.h"
 #include "widgets/app-fonts.h"
 #include "widgets/app-switch.widget.h"
 #include "widgets/gradient-button.widget.h"
@@ -73,10 +74,11 @@ PrivacyPolicyMenu::PrivacyPolicyMenu(CubitProvider &cubits, const AppLocalizatio
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    column->setMaximumWidth(style.contentMaxWidth);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *box = new QWidget;
+    (new platform::ui::MaxWidthLayout(box, style.contentMaxWidth))->setWidget(column);
     contentLayout->addStretch();
-    contentLayout->addWidget(column, 0, Qt::AlignHCenter);
+    contentLayout->addWidget(box);
     contentLayout->addStretch();
     _scroll->setWidget(content);
     content->setAutoFillBackground(false); // the sheet's own background shows through

@@ -77,8 +77,10 @@ public:
     GradientButton *acceptButton() const { return _accept; }
     TextButton *declineButton() const { return _decline; }
     AppSwitch *consentSwitch() const { return _switch; }
+    MarkdownText *title() const { return _title; }
     MarkdownText *explanation() const { return _text; }
     platform::ui::FadingEdgeScrollArea *scrollArea() const { return _scroll; }
+    SvgImage *image() const { return _image; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 #include "widgets/icon-button.widget.h"
 #include "widgets/markdown-text.widget.h"
 #include "widgets/privacy-policy-menu.widget.h"
+#include "widgets/svg-image.widget.h"
 #include "widgets/text-button.widget.h"
 
 #include <QRegularExpression>
@@ -25,6 +26,13 @@ using app::PrivacyPolicyMenu;
 using app::PrivacyPolicyStatus;
 using overlaytest::OverlayFixture;
 using platform::plugins::Brightness;
+
+// Where the sheet's picture is drawn, in the window's coordinates.
+QRectF pictureOnWindow(const PrivacyPolicyMenu &sheet, const QWidget &window)
+{
+    const app::SvgImage *image = sheet.image();
+    return image->pictureRect().translated(image->mapTo(&window, QPoint(0, 0)));
+}
 
 PrivacyPolicyStatus stored(OverlayFixture &f)
 {
@@ -177,6 +185,39 @@ TEST(ConsentSheetTest, ThePolicyLinkGoesToTheWebsitesHostAndOpensOnlyWhenItCan)
     }
 }
 
+// The picture fills the column, 300 wide, wherever the sheet has room (a short
+// sheet scrolls instead), is as wide as the sheet where it has not, and stays
+// above the title.
+TEST(ConsentSheetTest, PictureKeepsItsWidthWhileThereIsRoom)
+{
+    struct Case
+    {
+        QSize window;
+        qreal pictureWidth;
+    };
+    const Case cases[] = {
+        {QSize(390, 844), 300},
+        {QSize(800, 900), 300},
+        {QSize(390, 480), 300},
+        {QSize(260, 844), 260},
+    };
+    OverlayFixture f(PrivacyPolicyStatus::REQUIRED);
+    PrivacyPolicyMenu sheet(f.cubits.provider, f.l10n, &f.window);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        f.window.resize(c.window);
+        f.settle();
+        EXPECT_EQ(sheet.size(), c.window);
+        const QRectF picture = pictureOnWindow(sheet, f.window);
+        EXPECT_NEAR(picture.width(), c.pictureWidth, 0.5);
+        EXPECT_NEAR(picture.height(), c.pictureWidth * 220 / 300, 0.5);
+        // Centred in the view it scrolls in (a short sheet shows a scroll bar beside it).
+        const QWidget *view = sheet.scrollArea()->viewport();
+        EXPECT_NEAR(picture.center().x(), view->mapTo(&f.window, view->rect().center()).x(), 1);
+        EXPECT_LE(picture.bottom(), sheet.title()->mapTo(&f.window, QPoint(0, 0)).y());
+    }
+}
+
 // The sheet in both themes: background, the Accept button's gradient ends, the switch's colours.
 TEST(ConsentSheetTest, LooksInBothThemes)
 {
@@ -196,6 +237,11 @@ TEST(ConsentSheetTest, LooksInBothThemes)
                 QStringLiteral("consent-%1-%2").arg(first ? u"first-run" : u"switch", dark ? u"dark" : u"light"));
 
             EXPECT_EQ(image.pixel(2, f.window.height() - 3), theme.backgroundColor.rgb());
+            // The picture fills the 300-wide column; its disc spans 200 of the drawing's 300 units.
+            const QRectF picture = pictureOnWindow(sheet, f.window);
+            EXPECT_NEAR(picture.width(), 300, 0.5);
+            const auto [left, right] = uitest::drawnSpan(image, qRound(picture.center().y()), theme.backgroundColor);
+            EXPECT_NEAR(right - left + 1, picture.width() * 200 / 300, 3) << left << ".." << right;
             if (first) {
                 const QRectF face(sheet.acceptButton()->mapTo(&f.window, QPoint(0, 0)),
                                   QSizeF(sheet.acceptButton()->width(), 47));

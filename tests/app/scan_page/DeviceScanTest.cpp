@@ -19,7 +19,10 @@
 #include "widgets/circular-progress.widget.h"
 #include "widgets/device-option.widget.h"
 #include "widgets/gradient-button.widget.h"
+#include "widgets/onboarding-step.widget.h"
+#include "widgets/svg-image.widget.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
@@ -135,6 +138,13 @@ protected:
                 names.append(row->device()->name());
         names.sort();
         return names;
+    }
+
+    // Where the introduction's picture is drawn, in the window's coordinates.
+    QRectF pictureOnWindow(const DeviceScan &scan) const
+    {
+        const app::SvgImage *image = scan.introductionStep()->image();
+        return image->pictureRect().translated(image->mapTo(&window, QPoint(0, 0)));
     }
 
     bool completed() const { return page->scanCubit().state().is<app::ScanNetworkDevicesCompleted>(); }
@@ -296,6 +306,12 @@ TEST_F(DeviceScanTest, IntroductionLooksInBothThemes)
         const QImage image =
             uitest::shot(window, QStringLiteral("scan-introduction-%1").arg(dark ? u"dark" : u"light"));
 
+        // The picture at its width; its disc spans 220 of the drawing's 320 units.
+        const QRectF picture = pictureOnWindow(scan);
+        EXPECT_NEAR(picture.width(), 230, 0.5);
+        const auto [left, right] = uitest::drawnSpan(image, qRound(picture.center().y()), theme.cardColor);
+        EXPECT_NEAR(right - left + 1, picture.width() * 220 / 320, 3) << left << ".." << right;
+
         const app::GradientButton *download = scan.downloadButton();
         const QPoint downloadCentre = download->mapTo(&window, QPoint(12, 23));
         EXPECT_EQ(image.pixel(downloadCentre), theme.textColor.rgb());
@@ -318,5 +334,41 @@ TEST_F(DeviceScanTest, IntroductionLooksInBothThemes)
                           qAbs(qBlue(seen) - qBlue(expected)),
                       12);
         }
+    }
+}
+
+// The introduction's picture is 230 wide wherever the page has room for it (a
+// short page scrolls instead), as wide as the page where it has not, and
+// always stands above the title.
+TEST_F(DeviceScanTest, IntroductionPictureKeepsItsWidthWhileThereIsRoom)
+{
+    struct Case
+    {
+        QSize window;
+        qreal pictureWidth;
+    };
+    const Case cases[] = {
+        {QSize(390, 844), 230},
+        {QSize(700, 900), 230},
+        {QSize(390, 420), 230},
+        {QSize(200, 844), 200},
+    };
+    DeviceScan &scan = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        window.resize(c.window);
+        scan.resize(c.window);
+        settle(scan);
+        const QRectF picture = pictureOnWindow(scan);
+        EXPECT_NEAR(picture.width(), c.pictureWidth, 0.5);
+        EXPECT_NEAR(picture.height(), c.pictureWidth * 240 / 320, 0.5);
+        // Centred in the view it scrolls in (a short page shows a scroll bar beside it).
+        const QWidget *view = scan.introductionStep();
+        while (view && !qobject_cast<const QAbstractScrollArea *>(view->parentWidget()))
+            view = view->parentWidget();
+        ASSERT_TRUE(view);
+        EXPECT_NEAR(picture.center().x(), view->mapTo(&window, view->rect().center()).x(), 1);
+        const QLabel *title = scan.introductionStep()->title();
+        EXPECT_LE(picture.bottom(), title->mapTo(&window, QPoint(0, 0)).y());
     }
 }

@@ -10,6 +10,7 @@
 #include "support/LookTest.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace uitest {
 
@@ -25,6 +26,28 @@ inline bool near(const QColor &a, const QColor &b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// Where something is drawn on row `y` of `image`: the first and the last
+// column whose colour is more than `tolerance` (summed over the channels) away
+// from `background`, or (-1, -1) when the row shows only the background.
+inline std::pair<int, int> drawnSpan(const QImage &image, int y, const QColor &background, int tolerance = 30)
+{
+    const auto differs = [&](int x) {
+        const QColor seen = image.pixelColor(x, y);
+        return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
+                   std::abs(seen.blue() - background.blue()) >
+               tolerance;
+    };
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (differs(x)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {first, last};
 }
 
 // A press, moves in `steps` equal parts `stepMs` apart, and a release. Points
