@@ -1,15 +1,10 @@
 #include "services/network.service.h"
 
-#include "platform/plugins/wifi_info/WifiInfo.h"
-#include "support/Environment.h"
 #include "support/EventLoop.h"
-#include "support/FakeScanAgent.h"
 #include "support/FdCount.h"
-#include "support/OwnNetworkNamespace.h"
+#include "support/ScanTestNetwork.h"
 #include "support/TcpSynCounter.h"
-#include "support/TestNetwork.h"
 
-#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -63,69 +58,14 @@ int connectingSockets()
     return count;
 }
 
-QString address(int lastOctet)
-{
-    return QStringLiteral("10.213.%1.%2").arg(thirdOctet).arg(lastOctet);
-}
-
-// Fast limits so that the silent hosts of a /24 take about a second.
-NetworkScanLimits quickLimits()
-{
-    NetworkScanLimits limits;
-    limits.connectTimeout = 300ms;
-    limits.answerTimeout = 300ms;
-    limits.scanTimeout = 20s;
-    return limits;
-}
-
-class FakeWifiInfo : public platform::plugins::WifiInfo
-{
-public:
-    FakeWifiInfo(platform::plugins::WifiInfoResult result, std::chrono::milliseconds delay)
-        : _result(std::move(result))
-        , _delay(delay)
-    {
-    }
-
-    QCoro::Task<platform::plugins::WifiInfoResult> query() override
-    {
-        ++queries;
-        co_await QCoro::sleepFor(_delay);
-        co_return _result;
-    }
-
-    int queries = 0;
-
-private:
-    platform::plugins::WifiInfoResult _result;
-    std::chrono::milliseconds _delay;
-};
-
 } // namespace
 
-class NetworkScan : public ::testing::Test
+class NetworkScan : public testsupport::ScanNetworkTest
 {
 protected:
-    void SetUp() override
+    NetworkScan()
+        : ScanNetworkTest(thirdOctet)
     {
-        PELZU_REQUIRE_ISOLATED_NETWORK();
-        QString error;
-        ASSERT_TRUE(testsupport::enterOwnNetworkNamespace(&error)) << error.toStdString();
-        _network = testsupport::TestNetwork::create(thirdOctet, false, &error);
-        ASSERT_TRUE(_network) << error.toStdString();
-    }
-
-    // An agent listening on 10.213.71.<lastOctet>, which becomes a local address.
-    FakeScanAgent &agent(int lastOctet, FakeScanAgent::Reply reply)
-    {
-        QString error;
-        if (lastOctet != 1) {
-            EXPECT_TRUE(_network->addHost(lastOctet, &error)) << error.toStdString();
-        }
-        auto &slot = _agents[lastOctet];
-        slot = std::make_unique<FakeScanAgent>(std::move(reply));
-        EXPECT_TRUE(slot->listen(_network->address(lastOctet)));
-        return *slot;
     }
 
     static FakeScanAgent::Reply answering(const QByteArray &bytes)
@@ -135,16 +75,13 @@ protected:
         return reply;
     }
 
-    std::unique_ptr<NetworkScanStream> scan(const QString &network, const QString &mask,
-                                            const NetworkScanLimits &limits)
+    std::unique_ptr<NetworkScanStream> scan(const QString &subnet, const QString &mask, const NetworkScanLimits &limits)
     {
-        return scanner.scanForDevices(QHostAddress(network), QHostAddress(mask), _network->localAddress(), limits);
+        return scanner.scanForDevices(QHostAddress(subnet), QHostAddress(mask), network().localAddress(), limits);
     }
 
     // Scans need no messenger.
     NetworkService scanner{nullptr};
-    std::unique_ptr<testsupport::TestNetwork> _network;
-    std::map<int, std::unique_ptr<FakeScanAgent>> _agents;
 };
 
 TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
@@ -182,9 +119,9 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
     for (const auto &r : rejected)
         agent(r.lastOctet, r.reply);
     // Local, with no listener: refuses.
-    ASSERT_TRUE(_network->addHost(30));
+    ASSERT_TRUE(network().addHost(30));
 
-    auto stream = scan(_network->networkText(), _network->maskText(), quickLimits());
+    auto stream = scan(network().networkText(), network().maskText(), testsupport::quickScanLimits());
     Outcome outcome;
     record(*stream, outcome);
     ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 15s));
@@ -205,7 +142,7 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
 
     // The phone's own address is never asked; every other agent exactly once, with the request alone.
     EXPECT_EQ(phone.connections(), 0);
-    for (const auto &[lastOctet, fake] : _agents) {
+    for (const auto &[lastOctet, fake] : agents()) {
         if (lastOctet == 1)
             continue;
         EXPECT_EQ(fake->connections(), 1) << lastOctet;
@@ -216,15 +153,15 @@ TEST_F(NetworkScan, AsksEveryOtherHostOnceAndKeepsOnlyWellFormedAnswers)
 // Each host gets one connection attempt, even one that refuses at once.
 TEST_F(NetworkScan, TriesEachHostOnce)
 {
-    ASSERT_TRUE(_network->addHost(29));
+    ASSERT_TRUE(network().addHost(29));
     FakeScanAgent &agent30 =
         agent(30, answering(FakeScanAgent::answer(QStringLiteral("Thirty"), QStringLiteral("m"), address(30))));
-    testsupport::TcpSynCounter refusing(_network->address(29), NetworkScanLimits{}.port);
-    testsupport::TcpSynCounter answering(_network->address(30), NetworkScanLimits{}.port);
+    testsupport::TcpSynCounter refusing(network().address(29), NetworkScanLimits{}.port);
+    testsupport::TcpSynCounter answering(network().address(30), NetworkScanLimits{}.port);
     ASSERT_TRUE(refusing.isOpen() && answering.isOpen());
 
     // 10.213.71.28/30: hosts .29 (refuses) and .30 (answers).
-    auto stream = scan(address(28), QStringLiteral("255.255.255.252"), quickLimits());
+    auto stream = scan(address(28), QStringLiteral("255.255.255.252"), testsupport::quickScanLimits());
     Outcome outcome;
     record(*stream, outcome);
     ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 5s));
@@ -239,7 +176,7 @@ TEST_F(NetworkScan, TriesEachHostOnce)
 // A silent host is given up only once its whole connect time has passed.
 TEST_F(NetworkScan, SilentHostGetsItsWholeConnectTime)
 {
-    NetworkScanLimits limits = quickLimits();
+    NetworkScanLimits limits = testsupport::quickScanLimits();
     limits.connectTimeout = 1000ms;
     // Runs several times: a timer allowed to fire early does so only at some
     // phases of the clock.
@@ -272,7 +209,7 @@ TEST_F(NetworkScan, SubnetsWithoutHostsOrOutsideOnePrivateBlockFinishEmptyAtOnce
         {QStringLiteral("fd00::"), QStringLiteral("ffff:ffff:ffff:ffff::")},
     };
     for (const auto &[network, mask] : cases) {
-        auto stream = scan(network, mask, quickLimits());
+        auto stream = scan(network, mask, testsupport::quickScanLimits());
         // Not a single connection was started.
         EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors) << network.toStdString();
         Outcome outcome;
@@ -293,7 +230,7 @@ TEST_F(NetworkScan, CancellingClosesEveryConnectionAtOnce)
     slow.answerTimeout = 20s;
     for (const bool destroy : {false, true}) {
         const int descriptors = testsupport::openFileDescriptorCount();
-        auto stream = scan(_network->networkText(), _network->maskText(), slow);
+        auto stream = scan(network().networkText(), network().maskText(), slow);
         Outcome outcome;
         record(*stream, outcome);
         // Every other host is silent: 64 connections wait, and no more.
@@ -326,7 +263,7 @@ TEST_F(NetworkScan, WholeScanLimitEndsItAndDropsLateAnswers)
     limits.answerTimeout = 20s;
     limits.scanTimeout = 1000ms;
     const int descriptors = testsupport::openFileDescriptorCount();
-    auto stream = scan(_network->networkText(), _network->maskText(), limits);
+    auto stream = scan(network().networkText(), network().maskText(), limits);
     Outcome outcome;
     record(*stream, outcome);
     ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 5s));
@@ -348,12 +285,12 @@ TEST_F(NetworkScan, FromWifiInformation)
     using platform::plugins::WifiInfoError;
     FakeScanAgent &ten =
         agent(10, answering(FakeScanAgent::answer(QStringLiteral("Ten"), QStringLiteral("m"), address(10))));
-    const WifiAddresses onTestNetwork{address(1), std::nullopt, _network->maskText()};
+    const WifiAddresses onTestNetwork{address(1), std::nullopt, network().maskText()};
 
     {
         // The scan asks the subnet of the Wi-Fi address and skips that address.
-        auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 50ms);
-        auto stream = scanner.scanWifiSubnet(wifi, quickLimits());
+        auto wifi = std::make_shared<testsupport::FakeWifiInfo>(onTestNetwork, 50ms);
+        auto stream = scanner.scanWifiSubnet(wifi, testsupport::quickScanLimits());
         Outcome outcome;
         record(*stream, outcome);
         ASSERT_TRUE(testsupport::runUntil([&] { return outcome.ended(); }, 15s));
@@ -365,8 +302,8 @@ TEST_F(NetworkScan, FromWifiInformation)
     {
         // Cancelled while the Wi-Fi query runs: no host is ever asked.
         const int descriptors = testsupport::openFileDescriptorCount();
-        auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork, 500ms);
-        auto stream = scanner.scanWifiSubnet(wifi, quickLimits());
+        auto wifi = std::make_shared<testsupport::FakeWifiInfo>(onTestNetwork, 500ms);
+        auto stream = scanner.scanWifiSubnet(wifi, testsupport::quickScanLimits());
         Outcome outcome;
         record(*stream, outcome);
         stream->cancel();
@@ -378,7 +315,7 @@ TEST_F(NetworkScan, FromWifiInformation)
         EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors);
 
         // Let go of while the query runs: the query ends harmlessly.
-        auto dropped = scanner.scanWifiSubnet(wifi, quickLimits());
+        auto dropped = scanner.scanWifiSubnet(wifi, testsupport::quickScanLimits());
         dropped.reset();
         testsupport::runFor(700ms);
         EXPECT_EQ(ten.connections(), 1);
@@ -386,11 +323,11 @@ TEST_F(NetworkScan, FromWifiInformation)
     }
     {
         // No private address: finishes empty. A failed query: fails with its reason.
-        auto noWifi = std::make_shared<FakeWifiInfo>(
+        auto noWifi = std::make_shared<testsupport::FakeWifiInfo>(
             WifiAddresses{QStringLiteral("100.64.0.5"), std::nullopt, QStringLiteral("255.255.255.0")}, 0ms);
-        auto failing = std::make_shared<FakeWifiInfo>(WifiInfoError{QStringLiteral("no permission")}, 0ms);
-        auto empty = scanner.scanWifiSubnet(noWifi, quickLimits());
-        auto broken = scanner.scanWifiSubnet(failing, quickLimits());
+        auto failing = std::make_shared<testsupport::FakeWifiInfo>(WifiInfoError{QStringLiteral("no permission")}, 0ms);
+        auto empty = scanner.scanWifiSubnet(noWifi, testsupport::quickScanLimits());
+        auto broken = scanner.scanWifiSubnet(failing, testsupport::quickScanLimits());
         Outcome emptyOutcome;
         Outcome brokenOutcome;
         record(*empty, emptyOutcome);

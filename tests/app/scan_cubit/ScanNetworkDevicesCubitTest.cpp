@@ -1,15 +1,9 @@
 #include "cubit/scan_network_devices_cubit/scan_network_devices_cubit.h"
 #include "services/network.service.h"
 
-#include "platform/plugins/wifi_info/WifiInfo.h"
-#include "support/Environment.h"
 #include "support/EventLoop.h"
-#include "support/FakeScanAgent.h"
-#include "support/OwnNetworkNamespace.h"
 #include "support/RecordingAnalytics.h"
-#include "support/TestNetwork.h"
-
-#include <QCoro/QCoroTimer>
+#include "support/ScanTestNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -27,59 +21,11 @@ using platform::plugins::WifiAddresses;
 using platform::plugins::WifiInfoError;
 using platform::plugins::WifiInfoResult;
 using testsupport::FakeScanAgent;
+using testsupport::FakeWifiInfo;
 
 namespace {
 
 constexpr int thirdOctet = 74;
-
-QString address(int lastOctet)
-{
-    return QStringLiteral("10.213.%1.%2").arg(thirdOctet).arg(lastOctet);
-}
-
-// The Wi-Fi information, answered after a delay.
-class FakeWifiInfo final : public platform::plugins::WifiInfo
-{
-public:
-    FakeWifiInfo(WifiInfoResult result, std::chrono::milliseconds delay = 0ms)
-        : _result(std::move(result))
-        , _delay(delay)
-    {
-    }
-
-    QCoro::Task<WifiInfoResult> query() override
-    {
-        ++queries;
-        co_await QCoro::sleepFor(_delay);
-        ++answered;
-        // A copy: QCoro moves from a non-const lvalue given to co_return.
-        WifiInfoResult result = _result;
-        co_return result;
-    }
-
-    int queries = 0;
-    int answered = 0;
-
-private:
-    WifiInfoResult _result;
-    std::chrono::milliseconds _delay;
-};
-
-// The phone on the test network: its own address .1, the gateway .1.
-WifiAddresses onTestNetwork()
-{
-    return {address(1), address(1), QStringLiteral("255.255.255.0")};
-}
-
-// Quick limits, so the silent hosts of the /24 take about a second.
-app::NetworkScanLimits quickLimits()
-{
-    app::NetworkScanLimits limits;
-    limits.connectTimeout = 300ms;
-    limits.answerTimeout = 300ms;
-    limits.scanTimeout = 20s;
-    return limits;
-}
 
 struct Published
 {
@@ -103,16 +49,12 @@ std::string kindOf(const StatePtr<ScanNetworkDevicesState> &state)
 
 } // namespace
 
-class ScanNetworkDevices : public ::testing::Test
+class ScanNetworkDevices : public testsupport::ScanNetworkTest
 {
 protected:
-    void SetUp() override
+    ScanNetworkDevices()
+        : ScanNetworkTest(thirdOctet)
     {
-        PELZU_REQUIRE_ISOLATED_NETWORK();
-        QString error;
-        ASSERT_TRUE(testsupport::enterOwnNetworkNamespace(&error)) << error.toStdString();
-        _network = testsupport::TestNetwork::create(thirdOctet, false, &error);
-        ASSERT_TRUE(_network) << error.toStdString();
     }
 
     void TearDown() override { destroyCubit(); }
@@ -125,7 +67,7 @@ protected:
     }
 
     ScanNetworkDevicesCubit &makeCubit(std::shared_ptr<FakeWifiInfo> wifi,
-                                       const app::NetworkScanLimits &limits = quickLimits())
+                                       const app::NetworkScanLimits &limits = testsupport::quickScanLimits())
     {
         // Scans need no messenger.
         _cubit = std::make_unique<ScanNetworkDevicesCubit>(
@@ -141,27 +83,12 @@ protected:
         return *_cubit;
     }
 
-    // An agent on 10.213.74.<lastOctet>, which becomes a local address.
-    FakeScanAgent &agent(int lastOctet, QByteArray answer, bool close = true)
-    {
-        EXPECT_TRUE(_network->addHost(lastOctet));
-        FakeScanAgent::Reply reply;
-        reply.first = std::move(answer);
-        reply.close = close;
-        auto &slot = _agents[lastOctet];
-        slot = std::make_unique<FakeScanAgent>(std::move(reply));
-        EXPECT_TRUE(slot->listen(_network->address(lastOctet)));
-        return *slot;
-    }
-
     bool completed() const { return !published.empty() && published.back().kind == "Completed"; }
 
     std::shared_ptr<testsupport::RecordingAnalytics> analytics = std::make_shared<testsupport::RecordingAnalytics>();
     std::vector<Published> published;
 
 private:
-    std::unique_ptr<testsupport::TestNetwork> _network;
-    std::map<int, std::unique_ptr<FakeScanAgent>> _agents;
     std::unique_ptr<ScanNetworkDevicesCubit> _cubit;
 };
 
@@ -171,7 +98,7 @@ TEST_F(ScanNetworkDevices, PublishesEachAgentAsANewDeviceThenCompletes)
         agent(20, FakeScanAgent::answer(QStringLiteral("Office PC"), QStringLiteral("AA:BB:CC:DD:EE:FF"), address(20)));
     agent(30, FakeScanAgent::answer(QStringLiteral("Den"), QStringLiteral("aa-bb-cc-dd-ee-30"), address(30)));
     agent(40, "hello"); // not an answer
-    auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork());
+    auto wifi = std::make_shared<FakeWifiInfo>(phoneOnNetwork());
     ScanNetworkDevicesCubit &cubit = makeCubit(wifi);
     EXPECT_TRUE(cubit.state().is<app::ScanNetworkDevicesOnboarding>());
 
@@ -258,7 +185,7 @@ TEST_F(ScanNetworkDevices, StoppedWhileStartingItNeverAsksAndNeverPublishesAgain
     for (const Stop stop : {Stop::Cancel, Stop::Close, Stop::Destroy}) {
         SCOPED_TRACE(int(stop));
         published.clear();
-        auto wifi = std::make_shared<FakeWifiInfo>(onTestNetwork(), 200ms);
+        auto wifi = std::make_shared<FakeWifiInfo>(phoneOnNetwork(), 200ms);
         ScanNetworkDevicesCubit &cubit = makeCubit(wifi);
         cubit.scanForDevices();
         ASSERT_EQ(published.size(), 1u);
@@ -290,9 +217,9 @@ TEST_F(ScanNetworkDevices, CancelledMidScanItClosesEveryOpenConnectionAndStaysIn
     FakeScanAgent &first = agent(2, {}, false);
     FakeScanAgent &second = agent(3, {}, false);
     // Long enough that only the cancel can close them.
-    app::NetworkScanLimits patient = quickLimits();
+    app::NetworkScanLimits patient = testsupport::quickScanLimits();
     patient.answerTimeout = 20s;
-    ScanNetworkDevicesCubit &cubit = makeCubit(std::make_shared<FakeWifiInfo>(onTestNetwork()), patient);
+    ScanNetworkDevicesCubit &cubit = makeCubit(std::make_shared<FakeWifiInfo>(phoneOnNetwork()), patient);
     cubit.scanForDevices();
     ASSERT_TRUE(
         testsupport::runUntil([&] { return first.received().size() == 1 && second.received().size() == 1; }, 5s));

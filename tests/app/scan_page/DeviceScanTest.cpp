@@ -4,18 +4,14 @@
 #include "factories/pelzu-website-url.factory.h"
 #include "lang/app-localizations.h"
 #include "pages/device-scan.page.h"
-#include "platform/plugins/wifi_info/WifiInfo.h"
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/UiTestSupport.h"
 #include "services/network.service.h"
 #include "support/AnimationDriver.h"
-#include "support/Environment.h"
 #include "support/EventLoop.h"
-#include "support/FakeScanAgent.h"
 #include "support/FdCount.h"
-#include "support/OwnNetworkNamespace.h"
+#include "support/ScanTestNetwork.h"
 #include "support/TestCubits.h"
-#include "support/TestNetwork.h"
 #include "widgets/circular-progress.widget.h"
 #include "widgets/device-option.widget.h"
 #include "widgets/gradient-button.widget.h"
@@ -24,7 +20,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -43,34 +38,11 @@ using platform::plugins::Brightness;
 using platform::plugins::WifiAddresses;
 using platform::plugins::WifiInfoResult;
 using testsupport::FakeScanAgent;
+using testsupport::FakeWifiInfo;
 
 namespace {
 
 constexpr int thirdOctet = 77;
-
-QString address(int lastOctet)
-{
-    return QStringLiteral("10.213.%1.%2").arg(thirdOctet).arg(lastOctet);
-}
-
-class FakeWifiInfo final : public platform::plugins::WifiInfo
-{
-public:
-    explicit FakeWifiInfo(WifiInfoResult result)
-        : _result(std::move(result))
-    {
-    }
-
-    QCoro::Task<WifiInfoResult> query() override
-    {
-        co_await QCoro::sleepFor(0ms);
-        WifiInfoResult result = _result;
-        co_return result;
-    }
-
-private:
-    WifiInfoResult _result;
-};
 
 void drain()
 {
@@ -79,16 +51,12 @@ void drain()
 
 } // namespace
 
-class DeviceScanTest : public ::testing::Test
+class DeviceScanTest : public testsupport::ScanNetworkTest
 {
 protected:
-    void SetUp() override
+    DeviceScanTest()
+        : ScanNetworkTest(thirdOctet)
     {
-        PELZU_REQUIRE_ISOLATED_NETWORK();
-        QString error;
-        ASSERT_TRUE(testsupport::enterOwnNetworkNamespace(&error)) << error.toStdString();
-        _network = testsupport::TestNetwork::create(thirdOctet, false, &error);
-        ASSERT_TRUE(_network) << error.toStdString();
         window.resize(390, 844);
         window.show();
     }
@@ -100,34 +68,21 @@ protected:
     }
 
     // The page for this visit, scanning the test network (or what `wifi` tells) with quick limits.
-    DeviceScan &open(WifiInfoResult wifi = WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")},
+    DeviceScan &open(std::optional<WifiInfoResult> wifi = std::nullopt,
                      std::chrono::milliseconds connectTimeout = 300ms)
     {
-        app::NetworkScanLimits limits;
+        app::NetworkScanLimits limits = testsupport::quickScanLimits();
         limits.connectTimeout = connectTimeout;
-        limits.answerTimeout = 300ms;
-        limits.scanTimeout = 20s;
         auto cubit = std::make_unique<ScanNetworkDevicesCubit>(
             ScanNetworkDevicesCubit::Services{std::make_shared<app::NetworkService>(nullptr),
-                                              std::make_shared<FakeWifiInfo>(std::move(wifi)), cubits.analytics},
+                                              std::make_shared<FakeWifiInfo>(wifi.value_or(phoneOnNetwork())),
+                                              cubits.analytics},
             makeState<app::ScanNetworkDevicesOnboarding>(), limits);
         page = std::make_unique<DeviceScan>(cubits.provider, l10n, *cubits.analytics, std::move(cubit), &window);
         page->resize(window.size());
         page->show();
         settle(*page);
         return *page;
-    }
-
-    FakeScanAgent &agent(int lastOctet, QByteArray answer, bool close = true)
-    {
-        EXPECT_TRUE(_network->addHost(lastOctet));
-        FakeScanAgent::Reply reply;
-        reply.first = std::move(answer);
-        reply.close = close;
-        auto &slot = _agents[lastOctet];
-        slot = std::make_unique<FakeScanAgent>(std::move(reply));
-        EXPECT_TRUE(slot->listen(_network->address(lastOctet)));
-        return *slot;
     }
 
     QStringList rowNames() const
@@ -162,10 +117,6 @@ protected:
     const app::AppLocalizations &l10n = app::lookupAppLocalizations(QLocale(QLocale::English));
     QWidget window;
     std::unique_ptr<DeviceScan> page;
-
-private:
-    std::unique_ptr<testsupport::TestNetwork> _network;
-    std::map<int, std::unique_ptr<FakeScanAgent>> _agents;
 };
 
 TEST_F(DeviceScanTest, GetStartedShowsProgressThenTheDevicesFound)
@@ -201,7 +152,7 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
     agent(20, {}, false);
     auto &management = cubits.provider.get<app::DeviceManagementCubit>();
     management.push(makeState<app::ScanDevicesState>(qint64(7)));
-    DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    DeviceScan &scan = open(std::nullopt, 5s);
     // Counted once the page is up: what its first paint opens (fonts, pictures) stays open.
     drain();
     const int descriptors = testsupport::openFileDescriptorCount();
@@ -224,7 +175,7 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
 TEST_F(DeviceScanTest, LeavingMidScanLeavesNoSocketOpen)
 {
     agent(20, {}, false);
-    DeviceScan &scan = open(WifiAddresses{address(1), address(1), QStringLiteral("255.255.255.0")}, 5s);
+    DeviceScan &scan = open(std::nullopt, 5s);
     drain();
     const int descriptors = testsupport::openFileDescriptorCount();
     QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
