@@ -5,9 +5,9 @@
 #include "main/cubit-provider.h"
 #include "pages/add-device.page.h"
 #include "pages/add-group.page.h"
+#include "pages/device-scan.page.h"
 #include "pages/folder-contents.page.h"
 #include "pages/folder-list.page.h"
-#include "pages/panel-page.h"
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/ui/CrossFadeSwitcher.h"
@@ -113,9 +113,15 @@ QWidget *DeviceManagement::build(const DeviceManagementStatePtr &state)
     }
     case Kind::EditDevice:
         return new EditDevice(_cubits, _localizations, _analytics, state.as<EditDeviceState>()->device);
-    case Kind::ScanDevices:
-        // The network scan page is not part of this panel yet: its frame, with the way back.
-        return new PanelPage(_cubits, _localizations.scanNetworkTitle());
+    case Kind::ScanDevices: {
+        // Each visit scans with a cubit of its own, which goes with the page.
+        const AppServices &services = _cubits.services();
+        auto scan = std::make_unique<ScanNetworkDevicesCubit>(
+            ScanNetworkDevicesCubit::Services{CubitProvider::required(services.network, "network service"),
+                                              CubitProvider::required(services.plugins.wifiInfo, "Wi-Fi information"),
+                                              CubitProvider::required(_cubits.plugins().analytics, "analytics")});
+        return new DeviceScan(_cubits, _localizations, _analytics, std::move(scan));
+    }
     }
     return new FolderList(_cubits, _localizations, _analytics);
 }

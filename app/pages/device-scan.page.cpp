@@ -77,6 +77,12 @@ DeviceScan::DeviceScan(CubitProvider &cubits, const AppLocalizations &localizati
         if (!first)
             showState(_scanCubit->state(), Motion::Jump);
     });
+    // Leaving the stack stops the scan at once, not only once the page has faded out.
+    auto &pages = cubits.get<DeviceManagementCubit>();
+    bloc::listener(pages, this, [this, shownFor = pages.state()](const DeviceManagementStatePtr &state) {
+        if (state != shownFor)
+            _scanCubit->cancelScanDevices();
+    });
     bool first = true;
     bloc::builder(*_scanCubit, this, [this, first](const StatePtr<ScanNetworkDevicesState> &state) mutable {
         showState(state, first ? Motion::Jump : Motion::Animate);
@@ -89,6 +95,36 @@ DeviceScan::~DeviceScan()
     // Leaving the page stops its scan; nothing it found is kept.
     _scanCubit->cancelScanDevices();
     _scanCubit->close();
+}
+
+OnboardingStep *DeviceScan::introductionStep() const
+{
+    return _step;
+}
+
+GradientButton *DeviceScan::downloadButton() const
+{
+    return _download;
+}
+
+GradientButton *DeviceScan::getStartedButton() const
+{
+    return _getStarted;
+}
+
+QLabel *DeviceScan::companionLine() const
+{
+    return _companion;
+}
+
+CircularProgress *DeviceScan::progress() const
+{
+    return _progress;
+}
+
+QLabel *DeviceScan::emptyLabel() const
+{
+    return _empty;
 }
 
 void DeviceScan::showState(const StatePtr<ScanNetworkDevicesState> &state, Motion motion)

@@ -79,13 +79,13 @@ public:
     platform::ui::CrossFadeSwitcher *switcher() const { return _switcher; }
 
     // The parts of the view shown now (null when it has none).
-    OnboardingStep *introductionStep() const { return _step; }
-    GradientButton *downloadButton() const { return _download; }
-    GradientButton *getStartedButton() const { return _getStarted; }
-    QLabel *companionLine() const { return _companion; }
+    OnboardingStep *introductionStep() const;
+    GradientButton *downloadButton() const;
+    GradientButton *getStartedButton() const;
+    QLabel *companionLine() const;
     const QList<QPointer<DeviceOption>> &resultRows() const { return _rows; }
-    CircularProgress *progress() const { return _progress; }
-    QLabel *emptyLabel() const { return _empty; }
+    CircularProgress *progress() const;
+    QLabel *emptyLabel() const;
     platform::ui::FadingEdgeScrollArea *resultsArea() const { return _resultsArea; }
     platform::ui::PullToRefresh *refresh() const { return _refresh; }
 

@@ -3,13 +3,21 @@
 #include "pages/add-device.page.h"
 #include "pages/add-group.page.h"
 #include "pages/device-panel.helper.h"
+#include "pages/device-scan.page.h"
 #include "pages/folder-contents.page.h"
 #include "pages/folder-list.page.h"
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/SlidingPanel.h"
 #include "platform/ui/SlidingPanelController.h"
+#include "support/FdCount.h"
+#include "support/ScanTestNetwork.h"
+#include "widgets/device-option.widget.h"
+#include "widgets/gradient-button.widget.h"
+#include "widgets/input-field.widget.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 #include <functional>
 
@@ -50,7 +58,7 @@ TEST(DeviceManagement, ShowsThePageOfEachStateAndLogsItsScreenView)
         {"add device", [](PagesEnvironment &) { return makeState<AddDeviceState>(); }, "app::AddDevice", "AddDevice"},
         {"edit device", [device](PagesEnvironment &e) { return makeState<EditDeviceState>(device(e)); },
          "app::EditDevice", "EditDevice"},
-        {"scan", [](PagesEnvironment &) { return makeState<ScanDevicesState>(); }, "app::PanelPage", "ScanDevices"},
+        {"scan", [](PagesEnvironment &) { return makeState<ScanDevicesState>(); }, "app::DeviceScan", "ScanDevices"},
         {"folder list", [](PagesEnvironment &) { return makeState<FolderListState>(); }, "app::FolderList",
          "DeviceSelection"},
         {"select device", [](PagesEnvironment &) { return makeState<SelectDeviceState>(); }, "app::FolderList",
@@ -128,6 +136,76 @@ TEST(DeviceManagement, ClosingThePanelWhileAFormShowsLeavesOneSelectDeviceState)
     // "Home" for the closed panel, then the reset page's own view.
     EXPECT_EQ(env.cubits.analytics->screenViews.mid(env.cubits.analytics->screenViews.size() - 2),
               (QStringList{"Home", "DeviceSelection"}));
+}
+
+// The scan page in the panel, against agents on a test network of this test's own.
+class DeviceManagementScan : public testsupport::ScanNetworkTest
+{
+protected:
+    DeviceManagementScan()
+        : ScanNetworkTest(78)
+    {
+    }
+};
+
+// The scan state shows the scan page, which scans the Wi-Fi network and opens
+// a picked result in the add-device form, in the folder the scan was opened
+// from; back from the form, the page starts over; leaving it mid-scan closes
+// every connection the scan held.
+TEST_F(DeviceManagementScan, ScanPageFindsDevicesForItsFolderAndLeavingMidScanLeavesNoSocketOpen)
+{
+    using namespace std::chrono_literals;
+    using testsupport::FakeScanAgent;
+    using testsupport::openFileDescriptorCount;
+    agent(10, FakeScanAgent::answer(QStringLiteral("Office"), QStringLiteral("AA:BB:CC:DD:EE:10"), address(10)));
+    // Keeps the scan running: it never answers.
+    agent(20, {}, false);
+    PagesEnvironment env;
+    env.wifi->setResult(phoneOnNetwork());
+    const qint64 office = env.addFolder(QStringLiteral("Office"));
+    PanelWindow panel(env);
+    env.pages().push(makeState<FolderContentsState>(env.groups().state().groups.first()));
+    env.pages().push(makeState<ScanDevicesState>(office));
+    panel.finish();
+    DeviceScan *scan = panel.page<DeviceScan>();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->switcher()->kind(), QStringLiteral("introduction"));
+    // Counted once the page is up: what its first paint opens (fonts, pictures) stays open.
+    testsupport::drainPostedEvents();
+    const int descriptors = openFileDescriptorCount();
+
+    tap(scan->getStartedButton());
+    ASSERT_TRUE(testsupport::runUntil([&] { return scan->resultRows().size() == 1; }, 10s));
+    testsupport::drainPostedEvents();
+    tap(scan->resultRows().first());
+    panel.finish();
+    AddDevice *add = panel.page<AddDevice>();
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->selectedGroupId(), std::optional<qint64>(office));
+    EXPECT_EQ(add->fields().at(0)->lineEdit()->text(), QStringLiteral("Office (%1)").arg(address(10)));
+    EXPECT_EQ(add->fields().at(1)->lineEdit()->text(), QStringLiteral("AA:BB:CC:DD:EE:10"));
+    EXPECT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() <= descriptors; }, 2s))
+        << openFileDescriptorCount() << " open, " << descriptors << " before";
+
+    // Back from the form: a new page, from the introduction.
+    env.pages().pop();
+    panel.finish();
+    scan = panel.page<DeviceScan>();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->switcher()->kind(), QStringLiteral("introduction"));
+    EXPECT_TRUE(scan->scanCubit().state().is<ScanNetworkDevicesOnboarding>());
+
+    tap(scan->getStartedButton());
+    ASSERT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() > descriptors + 5; }, 5s));
+    // Back to the folder while the scan waits on its connections: they close
+    // at once, while the page is still fading out.
+    env.pages().pop();
+    EXPECT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() <= descriptors; }, 2s))
+        << openFileDescriptorCount() << " open, " << descriptors << " before";
+    EXPECT_EQ(panel.panel->switcher()->pages().size(), 2u) << "the scan page is still fading out";
+    panel.finish();
+    EXPECT_NE(panel.page<FolderContents>(), nullptr);
+    EXPECT_EQ(openFileDescriptorCount(), descriptors);
 }
 
 TEST(DeviceManagement, WideWindowsGetABox600WideWithRoundedTopCorners)

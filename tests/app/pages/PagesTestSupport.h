@@ -18,6 +18,7 @@
 #include "support/FakeDevicePinger.h"
 #include "support/FakeHostResolver.h"
 #include "support/FakeStoreReview.h"
+#include "support/FakeWifiInfo.h"
 #include "support/LookTest.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
@@ -54,8 +55,9 @@ public:
         , _messengers(platform::engine::BinaryMessenger::createPair())
         , host(std::move(_messengers.first))
         , appMessenger(std::move(_messengers.second))
-        , services(app::AppServices::make(appMessenger.get(), stores.provider(),
-                                          app::CorePlugins{.widgetReload = widgetReload, .storeReview = storeReview}))
+        , services(app::AppServices::make(
+              appMessenger.get(), stores.provider(),
+              app::CorePlugins{.wifiInfo = wifi, .widgetReload = widgetReload, .storeReview = storeReview}))
         , cubits(brightness, services)
     {
         host->setMessageHandler(QStringLiteral("pelzu/watch"), [](const QByteArray &, const auto &) {});
@@ -128,6 +130,9 @@ public:
     std::shared_ptr<testsupport::RecordingWidgetReload> widgetReload =
         std::make_shared<testsupport::RecordingWidgetReload>();
     std::shared_ptr<testsupport::FakeStoreReview> storeReview = std::make_shared<testsupport::FakeStoreReview>();
+    // No Wi-Fi network until a test gives one: a scan then finds nothing, at once.
+    std::shared_ptr<testsupport::FakeWifiInfo> wifi =
+        std::make_shared<testsupport::FakeWifiInfo>(platform::plugins::WifiAddresses{});
 
 private:
     testsupport::ScopedDefaultDeviceNetwork _network;
