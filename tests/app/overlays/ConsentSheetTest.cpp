@@ -208,13 +208,8 @@ TEST(ConsentSheetTest, PictureKeepsItsWidthWhileThereIsRoom)
         f.window.resize(c.window);
         f.settle();
         EXPECT_EQ(sheet.size(), c.window);
-        const QRectF picture = pictureOnWindow(sheet, f.window);
-        EXPECT_NEAR(picture.width(), c.pictureWidth, 0.5);
-        EXPECT_NEAR(picture.height(), c.pictureWidth * 220 / 300, 0.5);
-        // Centred in the view it scrolls in (a short sheet shows a scroll bar beside it).
-        const QWidget *view = sheet.scrollArea()->viewport();
-        EXPECT_NEAR(picture.center().x(), view->mapTo(&f.window, view->rect().center()).x(), 1);
-        EXPECT_LE(picture.bottom(), sheet.title()->mapTo(&f.window, QPoint(0, 0)).y());
+        uitest::expectPicture(pictureOnWindow(sheet, f.window), c.pictureWidth, 220.0 / 300, *sheet.image(),
+                              *sheet.title(), f.window);
     }
 }
 

@@ -18,7 +18,6 @@
 #include "widgets/onboarding-step.widget.h"
 #include "widgets/svg-image.widget.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -310,16 +309,7 @@ TEST_F(DeviceScanTest, IntroductionPictureKeepsItsWidthWhileThereIsRoom)
         window.resize(c.window);
         scan.resize(c.window);
         settle(scan);
-        const QRectF picture = pictureOnWindow(scan);
-        EXPECT_NEAR(picture.width(), c.pictureWidth, 0.5);
-        EXPECT_NEAR(picture.height(), c.pictureWidth * 240 / 320, 0.5);
-        // Centred in the view it scrolls in (a short page shows a scroll bar beside it).
-        const QWidget *view = scan.introductionStep();
-        while (view && !qobject_cast<const QAbstractScrollArea *>(view->parentWidget()))
-            view = view->parentWidget();
-        ASSERT_TRUE(view);
-        EXPECT_NEAR(picture.center().x(), view->mapTo(&window, view->rect().center()).x(), 1);
-        const QLabel *title = scan.introductionStep()->title();
-        EXPECT_LE(picture.bottom(), title->mapTo(&window, QPoint(0, 0)).y());
+        const app::OnboardingStep *step = scan.introductionStep();
+        uitest::expectPicture(pictureOnWindow(scan), c.pictureWidth, 240.0 / 320, *step, *step->title(), window);
     }
 }

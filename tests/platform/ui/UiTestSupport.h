@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -48,6 +49,23 @@ inline std::pair<int, int> drawnSpan(const QImage &image, int y, const QColor &b
             last = x;
         }
     return {first, last};
+}
+
+// Checks a picture drawn at `picture` (in `window`'s coordinates): `width`
+// wide with the drawing's proportions (`aspect`, its height over its width),
+// centred in the scroll view that holds `inside` (beside its scroll bar, if
+// one shows), and wholly above `below`.
+inline void expectPicture(const QRectF &picture, qreal width, qreal aspect, const QWidget &inside, const QWidget &below,
+                          const QWidget &window)
+{
+    EXPECT_NEAR(picture.width(), width, 0.5);
+    EXPECT_NEAR(picture.height(), width * aspect, 0.5);
+    const QWidget *view = &inside;
+    while (view && !qobject_cast<const QAbstractScrollArea *>(view->parentWidget()))
+        view = view->parentWidget();
+    ASSERT_NE(view, nullptr) << "not in a scroll view";
+    EXPECT_NEAR(picture.center().x(), view->mapTo(&window, QPointF(view->rect().center())).x(), 1);
+    EXPECT_LE(picture.bottom(), below.mapTo(&window, QPointF(0, 0)).y());
 }
 
 // A press, moves in `steps` equal parts `stepMs` apart, and a release. Points
