@@ -9,7 +9,7 @@
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
-#include "pages/pages-log.h"
+#include "pages/row-actions.helper.h"
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
@@ -25,15 +25,11 @@
 #include "widgets/text-button.widget.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace app {
 
-using namespace std::chrono_literals;
 using platform::bloc::makeState;
 using platform::ui::SwipeAction;
 using platform::ui::SwipeActionPane;
@@ -43,16 +39,6 @@ using platform::ui::SwipeRowConfig;
 using platform::ui::SwipeSide;
 
 namespace {
-
-// How long a row deleted by its "Delete" action takes to collapse.
-constexpr std::chrono::milliseconds deleteCollapse = 300ms;
-
-platform::ui::SwipeIconPainter iconPainter(char32_t icon)
-{
-    return [icon](QPainter &painter, const QRectF &box, const QColor &color) {
-        paintMaterialIcon(painter, box, icon, color);
-    };
-}
 
 QString keyOf(const DevicePtr &device)
 {
@@ -179,64 +165,54 @@ SwipeRowConfig FolderContents::rowConfig(const DevicePtr &device)
             QCoro::Task<> removal = self->deleteDevice(*id);
     };
 
-    const QColor white = _style.actionForeground;
+    const QColor white = _style.rowActions.foreground;
     SwipeActionPane start{.extentRatio = _style.startPaneExtent, .actions = {}, .dismissal = std::nullopt};
     start.actions = {
         SwipeAction{.label = _localizations.shutdownAction(),
-                    .icon = iconPainter(icons::powerOff),
+                    .icon = swipeIcon(icons::powerOff),
                     .background = _style.shutdownColor,
                     .foreground = white,
-                    .horizontalPadding = _style.actionPadding,
+                    .horizontalPadding = _style.rowActions.padding,
                     .onTap = command("device_list_shutdown_device", &DeviceCommandsCubit::shutdownDevice)},
         SwipeAction{.label = _localizations.rebootAction(),
-                    .icon = iconPainter(icons::restart),
+                    .icon = swipeIcon(icons::restart),
                     .background = _style.rebootColor,
                     .foreground = white,
-                    .horizontalPadding = _style.actionPadding,
+                    .horizontalPadding = _style.rowActions.padding,
                     .onTap = command("device_list_reboot_device", &DeviceCommandsCubit::rebootDevice)},
         SwipeAction{.label = _localizations.sleepAction(),
-                    .icon = iconPainter(icons::sleep),
+                    .icon = swipeIcon(icons::sleep),
                     .background = _style.sleepColor,
                     .foreground = white,
-                    .horizontalPadding = _style.actionPadding,
+                    .horizontalPadding = _style.rowActions.padding,
                     .onTap = command("device_list_sleep_device", &DeviceCommandsCubit::sleepDevice)},
         SwipeAction{.label = _localizations.lockAction(),
-                    .icon = iconPainter(icons::lock),
+                    .icon = swipeIcon(icons::lock),
                     .background = _style.lockColor,
                     .foreground = white,
-                    .horizontalPadding = _style.actionPadding,
+                    .horizontalPadding = _style.rowActions.padding,
                     .onTap = command("device_list_lock_device", &DeviceCommandsCubit::lockDevice)},
     };
 
     SwipeActionPane end{
         .extentRatio = _style.endPaneExtent, .actions = {}, .dismissal = SwipeDismissal{.onDismissed = deleteById}};
     end.actions = {
-        SwipeAction{.label = _localizations.editAction(),
-                    .icon = iconPainter(icons::edit),
-                    .background = _style.editColor,
-                    .foreground = white,
-                    .horizontalPadding = _style.actionPadding,
-                    .closesOnTap = true,
-                    .onTap =
-                        [self, current] {
-                            if (!self)
-                                return;
-                            self->_analytics.logEvent(QStringLiteral("device_list_edit_device"));
-                            self->cubits().haptics().selectionClick();
-                            self->cubits().get<DeviceManagementCubit>().push(makeState<EditDeviceState>(current()));
-                        }},
-        SwipeAction{.label = _localizations.deleteAction(),
-                    .icon = iconPainter(icons::trash),
-                    .background = _style.deleteColor,
-                    .closesOnTap = false,
-                    .onTap =
+        editRowAction(_localizations, _style.rowActions,
+                      [self, current] {
+                          if (!self)
+                              return;
+                          self->_analytics.logEvent(QStringLiteral("device_list_edit_device"));
+                          self->cubits().haptics().selectionClick();
+                          self->cubits().get<DeviceManagementCubit>().push(makeState<EditDeviceState>(current()));
+                      }),
+        deleteRowAction(_localizations, _style.rowActions,
                         [self, key, deleteById, device] {
                             if (!self)
                                 return;
                             self->cubits().haptics().selectionClick();
                             self->_swipeGroup->dismiss(key, self->rowConfig(device), SwipeSide::End, deleteCollapse,
                                                        deleteById);
-                        }},
+                        }),
     };
     return SwipeRowConfig{.startPane = std::move(start), .endPane = std::move(end)};
 }
@@ -250,41 +226,20 @@ QCoro::Task<> FolderContents::deleteDevice(qint64 id)
 {
     _analytics.logEvent(QStringLiteral("delete_device"));
     DeviceCubit &devices = cubits().get<DeviceCubit>();
-    const QString key = QString::number(id);
-    const QPointer<SwipeGroup> rows(_swipeGroup);
+    DismissedRow row(_swipeGroup, QString::number(id));
 
     DevicePtr device;
     for (const DevicePtr &candidate : devices.state().devices)
         if (candidate->id() == id)
             device = candidate;
-    if (!device) {
-        // Gone already (deleted elsewhere): nothing to delete, and the key is free again.
-        if (rows)
-            rows->forget(key);
+    // Gone already (deleted elsewhere): nothing to delete, and the key is free again.
+    if (!device)
         co_return;
-    }
-
-    bool failed = false;
-    try {
-        co_await devices.deleteDevice(*device);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcPages) << "deleting device" << id << "failed:" << error.what();
-        failed = true;
-    }
-    if (failed) {
+    if (!co_await storeSucceeded(devices.deleteDevice(*device), QStringLiteral("deleting device %1").arg(id))) {
         // The row comes back and the list shows what the store holds.
-        if (rows)
-            rows->forget(key);
-        try {
-            co_await devices.loadDevices();
-        } catch (const std::runtime_error &error) {
-            qCWarning(lcPages) << "reloading the devices failed:" << error.what();
-        }
-        co_return;
+        row.forget();
+        co_await storeSucceeded(devices.loadDevices(), QStringLiteral("reloading the devices"));
     }
-    // The list no longer holds the row; a later device given the same id must not show it dismissed.
-    if (rows)
-        rows->forget(key);
 }
 
 platform::ui::PopupMenu *FolderContents::menu() const
@@ -301,7 +256,7 @@ void FolderContents::openMenu()
     const auto add = [&](const char *value, const QString &label, char32_t icon) {
         items.push_back({.value = QString::fromLatin1(value),
                          .label = label,
-                         .icon = iconPainter(icon),
+                         .icon = swipeIcon(icon),
                          .textColor = theme.textColor});
     };
     add("add_device", _localizations.addDeviceTitle(), icons::add);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/panel-page.h"
+#include "pages/row-actions.helper.h"
 #include "types/device-group.h"
 #include "types/device.h"
 
@@ -43,10 +44,7 @@ struct FolderContentsStyle
     QColor rebootColor;
     QColor sleepColor;
     QColor lockColor;
-    QColor editColor;
-    QColor deleteColor;
-    QColor actionForeground;
-    qreal actionPadding;
+    RowActionStyle rowActions; // also the power commands' labels and padding
     qreal startPaneExtent;
     qreal endPaneExtent;
 };
@@ -64,10 +62,7 @@ inline const FolderContentsStyle folderContents{
     .rebootColor = QColor(0xFF6152E7),
     .sleepColor = QColor(0xFFFFAB40),
     .lockColor = QColor(0xFF21A9E4),
-    .editColor = QColor(0xFF000000),
-    .deleteColor = QColor(0xFFF44336),
-    .actionForeground = QColor(0xFFFFFFFF),
-    .actionPadding = 5,
+    .rowActions = rowActions,
     .startPaneExtent = 1.0,
     .endPaneExtent = 0.3,
 };

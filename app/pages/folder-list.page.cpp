@@ -5,7 +5,7 @@
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
-#include "pages/pages-log.h"
+#include "pages/row-actions.helper.h"
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
@@ -26,13 +26,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace app {
 
-using namespace std::chrono_literals;
 using platform::bloc::makeState;
-using platform::ui::SwipeAction;
 using platform::ui::SwipeActionPane;
 using platform::ui::SwipeDismissal;
 using platform::ui::SwipeGroup;
@@ -41,19 +38,11 @@ using platform::ui::SwipeSide;
 
 namespace {
 
-constexpr std::chrono::milliseconds deleteCollapse = 300ms;
 const QString allDevicesKey = QStringLiteral("all_devices");
 
 QString keyOf(const DeviceGroup &group)
 {
     return QStringLiteral("group_") + QString::number(group.id.value_or(-1));
-}
-
-platform::ui::SwipeIconPainter iconPainter(char32_t icon)
-{
-    return [icon](QPainter &painter, const QRectF &box, const QColor &color) {
-        paintMaterialIcon(painter, box, icon, color);
-    };
 }
 
 } // namespace
@@ -277,34 +266,22 @@ SwipeRowConfig FolderList::rowConfig(const DeviceGroup &group)
     SwipeActionPane end{
         .extentRatio = _style.endPaneExtent, .actions = {}, .dismissal = SwipeDismissal{.onDismissed = deleteById}};
     end.actions = {
-        SwipeAction{.label = _localizations.editAction(),
-                    .icon = iconPainter(icons::edit),
-                    .background = _style.editColor,
-                    .foreground = _style.actionForeground,
-                    .horizontalPadding = _style.actionPadding,
-                    .closesOnTap = true,
-                    .onTap =
-                        [self, group] {
-                            if (!self)
-                                return;
-                            self->cubits().haptics().selectionClick();
-                            self->_analytics.logEvent(QStringLiteral("edit_folder"));
-                            self->cubits().get<DeviceManagementCubit>().push(makeState<EditGroupState>(group));
-                        }},
-        SwipeAction{.label = _localizations.deleteAction(),
-                    .icon = iconPainter(icons::trash),
-                    .background = _style.deleteColor,
-                    .foreground = _style.actionForeground,
-                    .horizontalPadding = _style.actionPadding,
-                    .closesOnTap = false,
-                    .onTap =
+        editRowAction(_localizations, _style.rowActions,
+                      [self, group] {
+                          if (!self)
+                              return;
+                          self->cubits().haptics().selectionClick();
+                          self->_analytics.logEvent(QStringLiteral("edit_folder"));
+                          self->cubits().get<DeviceManagementCubit>().push(makeState<EditGroupState>(group));
+                      }),
+        deleteRowAction(_localizations, _style.rowActions,
                         [self, key, group, deleteById] {
                             if (!self)
                                 return;
                             self->cubits().haptics().selectionClick();
                             self->_swipeGroup->dismiss(key, self->rowConfig(group), SwipeSide::End, deleteCollapse,
                                                        deleteById);
-                        }},
+                        }),
     };
     return SwipeRowConfig{.startPane = std::nullopt, .endPane = std::move(end)};
 }
@@ -314,45 +291,22 @@ QCoro::Task<> FolderList::deleteFolder(qint64 id)
     _analytics.logEvent(QStringLiteral("delete_folder"));
     DeviceGroupCubit &groups = cubits().get<DeviceGroupCubit>();
     DeviceCubit &devices = cubits().get<DeviceCubit>();
-    const QString key = keyOf(DeviceGroup{id, QString()});
-    const QPointer<SwipeGroup> rows(_swipeGroup);
+    DismissedRow row(_swipeGroup, keyOf(DeviceGroup{id, QString()}));
 
     std::optional<DeviceGroup> folder;
     for (const DeviceGroup &group : groups.state().groups)
         if (group.id == id)
             folder = group;
-    if (!folder) {
-        if (rows)
-            rows->forget(key);
+    if (!folder)
         co_return;
-    }
-
-    bool failed = false;
-    try {
-        co_await groups.deleteGroup(*folder);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcPages) << "deleting folder" << id << "failed:" << error.what();
-        failed = true;
-    }
-    if (failed) {
+    if (!co_await storeSucceeded(groups.deleteGroup(*folder), QStringLiteral("deleting folder %1").arg(id))) {
         // The row comes back and the list shows what the store holds.
-        if (rows)
-            rows->forget(key);
-        try {
-            co_await groups.loadGroups();
-        } catch (const std::runtime_error &error) {
-            qCWarning(lcPages) << "reloading the folders failed:" << error.what();
-        }
+        row.forget();
+        co_await storeSucceeded(groups.loadGroups(), QStringLiteral("reloading the folders"));
         co_return;
     }
-    try {
-        // The counts and the rows of the folder's devices no longer show it.
-        co_await devices.loadDevices();
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcPages) << "reloading the devices failed:" << error.what();
-    }
-    if (rows)
-        rows->forget(key);
+    // The counts and the rows of the folder's devices no longer show it.
+    co_await storeSucceeded(devices.loadDevices(), QStringLiteral("reloading the devices"));
 }
 
 } // namespace app

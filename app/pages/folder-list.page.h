@@ -3,6 +3,7 @@
 #include "constants/app-theme.h"
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "pages/panel-page.h"
+#include "pages/row-actions.helper.h"
 #include "types/device-group.h"
 
 #include <QCoro/QCoroTask>
@@ -38,10 +39,7 @@ struct FolderListStyle
     int addFolderBoxSize;
     int addFolderIconSize;
     qreal pressedOverlayOpacity;
-    QColor editColor;
-    QColor deleteColor;
-    QColor actionForeground;
-    qreal actionPadding;
+    RowActionStyle rowActions;
     qreal endPaneExtent;
 };
 
@@ -55,10 +53,7 @@ inline const FolderListStyle folderList{
     .addFolderBoxSize = 30,
     .addFolderIconSize = 22,
     .pressedOverlayOpacity = 0.08,
-    .editColor = QColor(0xFF000000),
-    .deleteColor = QColor(0xFFF44336),
-    .actionForeground = QColor(0xFFFFFFFF),
-    .actionPadding = 5,
+    .rowActions = rowActions,
     .endPaneExtent = 0.4,
 };
 } // namespace styles
