@@ -36,8 +36,10 @@ inline const DeviceManagementStyle deviceManagement{.maxWidth = 600, .cornerRadi
 // state that has one.
 //
 // The home screen places it as the sliding panel's content
-// (attachDevicePanel does that with the panel's settings); it needs nothing
-// else, and `localizations` and `analytics` must outlive it.
+// (attachDevicePanel does that with the panel's settings); `localizations`
+// and `analytics` must outlive it. Each visit to the scan page makes that
+// page's scan cubit from the provider's network service, Wi-Fi information
+// and analytics.
 class DeviceManagement final : public QWidget
 {
     Q_OBJECT
