@@ -31,6 +31,7 @@ OnboardingStep::OnboardingStep(CubitProvider &cubits, OnboardingStepContent cont
 
     _image = new SvgImage(_content.image, _content.imageWidth);
     // A flexible slot: the picture gives way first when the page is short.
+    _image->setFlexibleHeight(true);
     _image->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(_image);
 

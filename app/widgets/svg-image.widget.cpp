@@ -1,6 +1,7 @@
 #include "widgets/svg-image.widget.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,27 @@ QSizeF SvgImage::natural() const
     return QSizeF(*_width, *_width * box.height() / box.width());
 }
 
+void SvgImage::setFlexibleHeight(bool flexible)
+{
+    _flexible = flexible;
+    updateGeometry();
+}
+
 QSize SvgImage::sizeHint() const
 {
-    return natural().toSize();
+    const QSize size = natural().toSize();
+    // Until a layout has given it a width, the natural size.
+    if (!_flexible || !testAttribute(Qt::WA_Resized))
+        return size;
+    return QSize(size.width(), heightForWidth(width()));
+}
+
+void SvgImage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A flexible picture's preferred height follows its width.
+    if (_flexible && event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 int SvgImage::heightForWidth(int width) const

@@ -68,7 +68,8 @@ protected:
 
     // The page for this visit, scanning the test network (or what `wifi` tells) with quick limits.
     DeviceScan &open(std::optional<WifiInfoResult> wifi = std::nullopt,
-                     std::chrono::milliseconds connectTimeout = 300ms)
+                     std::chrono::milliseconds connectTimeout = 300ms,
+                     const app::DeviceScanStyle &style = app::styles::deviceScan)
     {
         app::NetworkScanLimits limits = testsupport::quickScanLimits();
         limits.connectTimeout = connectTimeout;
@@ -77,7 +78,7 @@ protected:
                                               std::make_shared<FakeWifiInfo>(wifi.value_or(phoneOnNetwork())),
                                               cubits.analytics},
             makeState<app::ScanNetworkDevicesOnboarding>(), limits);
-        page = std::make_unique<DeviceScan>(cubits.provider, l10n, *cubits.analytics, std::move(cubit), &window);
+        page = std::make_unique<DeviceScan>(cubits.provider, l10n, *cubits.analytics, std::move(cubit), &window, style);
         page->resize(window.size());
         page->show();
         settle(*page);
@@ -310,6 +311,39 @@ TEST_F(DeviceScanTest, IntroductionPictureKeepsItsWidthWhileThereIsRoom)
         scan.resize(c.window);
         settle(scan);
         const app::OnboardingStep *step = scan.introductionStep();
-        uitest::expectPicture(pictureOnWindow(scan), c.pictureWidth, 240.0 / 320, *step, *step->title(), window);
+        const QRectF picture = pictureOnWindow(scan);
+        uitest::expectPicture(picture, c.pictureWidth, 240.0 / 320, *step, *step->title(), window);
+        // Its slot is no higher than the picture: the title follows at the step's gap.
+        EXPECT_NEAR(step->title()->mapTo(&window, QPoint(0, 0)).y() - picture.bottom(),
+                    app::styles::onboardingStep.gapLarge, 1);
     }
+}
+
+// A box too short for the whole introduction step: the title and the text keep
+// their full height and the picture shrinks, in proportion, into what is left.
+TEST_F(DeviceScanTest, AShortIntroductionStepShrinksThePictureBeforeItsTexts)
+{
+    app::DeviceScanStyle style = app::styles::deviceScan;
+    style.stepMaxHeight = 250;
+    DeviceScan &scan = open(std::nullopt, 300ms, style);
+    // Narrow, so the text takes several lines more than at full width.
+    window.resize(200, 844);
+    scan.resize(window.size());
+    settle(scan);
+    const app::OnboardingStep *step = scan.introductionStep();
+    EXPECT_EQ(step->height(), style.stepMaxHeight);
+    const QLabel *title = step->title();
+    const QLabel *text = step->description();
+    EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
+    EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+    EXPECT_EQ(text->geometry().bottom(), step->height() - 1) << "the text ends with the box";
+
+    const QRectF picture = pictureOnWindow(scan);
+    const int titleTop = title->mapTo(&window, QPoint(0, 0)).y();
+    const int stepTop = step->mapTo(&window, QPoint(0, 0)).y();
+    EXPECT_LT(picture.height(), 230 * 240 / 320 - 20) << "smaller than at full size";
+    EXPECT_NEAR(picture.width() / picture.height(), 320.0 / 240, 0.02);
+    // It fills the rest: from the top of the box to the gap above the title.
+    EXPECT_NEAR(picture.top(), stepTop, 1);
+    EXPECT_NEAR(picture.bottom(), titleTop - app::styles::onboardingStep.gapLarge, 1);
 }
