@@ -1,10 +1,15 @@
+#include "VncScreen.h"
+
+#include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/UdpCapture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +53,84 @@ struct Sql
     }
     sqlite3 *db = nullptr;
 };
+
+int distance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// A colour of the brand gradient, 0xFF21A9E4 to 0xFF6152E7: the main buttons,
+// the onboarding's current page bar and the header are painted with it.
+bool brandColoured(QRgb pixel)
+{
+    const QColor from(0x21, 0xA9, 0xE4);
+    const QColor to(0x61, 0x52, 0xE7);
+    const qreal t = std::clamp(qreal(qRed(pixel) - from.red()) / (to.red() - from.red()), 0.0, 1.0);
+    const auto along = [t](int a, int b) { return qRound(a + (b - a) * t); };
+    return qAbs(qRed(pixel) - along(from.red(), to.red())) < 14 &&
+           distance(pixel, qRgb(along(from.red(), to.red()), along(from.green(), to.green()),
+                                along(from.blue(), to.blue()))) < 40;
+}
+
+struct Run
+{
+    int from;
+    int to; // inclusive
+};
+
+// The first vertical run of at least `length` brand-coloured pixels in column
+// `x`, below `top`: a main button (47 high) rather than a picture's outline.
+std::optional<Run> brandButton(const QImage &image, int x, int top = 0, int length = 30)
+{
+    int start = -1;
+    for (int y = top; y <= image.height(); ++y) {
+        const bool brand = y < image.height() && brandColoured(image.pixel(x, y));
+        if (brand && start < 0)
+            start = y;
+        if (!brand && start >= 0) {
+            if (y - start >= length)
+                return Run{start, y - 1};
+            start = -1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a row below `top` holds a brand-coloured bar about 24 wide: the
+// onboarding's page indicator (the current page's bar).
+bool pageIndicatorBelow(const QImage &image, int top)
+{
+    for (int y = top; y < image.height(); ++y) {
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool brand = x < image.width() && brandColoured(image.pixel(x, y));
+            if (brand && start < 0)
+                start = x;
+            if (!brand && start >= 0) {
+                if (x - start >= 20 && x - start <= 28)
+                    return true;
+                start = -1;
+            }
+        }
+    }
+    return false;
+}
+
+// The home screen shows when the header's blue fills the top-left corner:
+// every overlay and the loading view have the page's background there.
+bool homeShown(const QImage &image)
+{
+    return distance(image.pixel(2, 2), qRgb(0x21, 0xA9, 0xE4)) < 40;
+}
+
+QString saveShot(const QImage &image, const QString &name)
+{
+    QDir dir(qEnvironmentVariable("PELZU_TEST_BINARY_DIR", QDir::tempPath()));
+    dir.mkpath(QStringLiteral("screenshots"));
+    const QString path = dir.filePath(QStringLiteral("screenshots/startup-") + name + QStringLiteral(".png"));
+    image.save(path);
+    return path;
+}
 
 struct Started
 {
@@ -92,7 +177,7 @@ protected:
         environment.insert(QStringLiteral("PELZU_DOCUMENTS_DIR"), _data.filePath(QStringLiteral("documents")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), _data.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _data.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), _platform);
         Started *raw = run.get();
         raw->process.setProcessEnvironment(environment);
         raw->process.setProgram(QStringLiteral(PELZU_EXECUTABLE));
@@ -121,9 +206,26 @@ protected:
         return sql.text("PRAGMA user_version") == QStringLiteral("13");
     }
 
+    // Starts Pelzu on Qt's VNC platform, a phone-sized screen that `screen`
+    // then sees and clicks from outside the process.
+    Started &startOnScreen(startuptest::VncScreen &screen)
+    {
+        QTcpServer probe; // a port free at this moment
+        EXPECT_TRUE(probe.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        _platform = QStringLiteral("vnc:size=%1x%2:port=%3").arg(screenSize.width()).arg(screenSize.height()).arg(port);
+        Started &run = start();
+        EXPECT_TRUE(screen.connect(port, 60s)) << run.err.toStdString();
+        return run;
+    }
+
+    QString _platform = QStringLiteral("offscreen");
     QTemporaryDir _runtime;
     QTemporaryDir _data;
     std::vector<std::unique_ptr<Started>> _runs;
+
+    static constexpr QSize screenSize{390, 844};
 };
 
 TEST_F(AppStartup, AFirstRunCreatesTheDatabaseAndKeepsRunning)
@@ -220,6 +322,94 @@ TEST_F(AppStartup, ALinkHandedToTheRunningInstanceWakesTheDevice)
     EXPECT_EQ(packet.left(6), QByteArray(6, char(0xFF)));
     EXPECT_EQ(packet.mid(6, 6), QByteArray::fromHex("AABBCCDDEE07"));
     EXPECT_FALSE(running.ended());
+}
+
+// The screen once it has settled and `shows` holds for it (or `run` ends, or a
+// minute passes); the last frame seen.
+QImage waitForScreen(startuptest::VncScreen &screen, Started &run, const std::function<bool(const QImage &)> &shows)
+{
+    QImage frame;
+    QImage previous;
+    const QDeadlineTimer deadline(60s);
+    for (;;) {
+        if (auto grabbed = screen.grab()) {
+            previous = frame;
+            frame = *grabbed;
+        }
+        // Still, so no overlay is half-way through its slide.
+        const bool settled = !frame.isNull() && frame == previous;
+        if ((settled && shows(frame)) || run.ended() || deadline.hasExpired())
+            return frame;
+        testsupport::runFor(100ms);
+    }
+}
+
+// As a user meets it: the first run covers the home screen with the onboarding
+// and, under it, the consent sheet; leaving both (Skip, Accept) shows the home
+// screen and stores the answers, so a second run shows the home screen at once.
+TEST_F(AppStartup, AFirstRunOpensOnboardingAndConsentALaterRunNeither)
+{
+    // Qt's VNC server listens on every interface: only inside a network namespace of the test's own.
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    const auto stored = [this](const char *column) {
+        Sql sql(database(), SQLITE_OPEN_READONLY);
+        return sql.text((QByteArray("SELECT ") + column + " FROM userData WHERE id = 1").constData());
+    };
+    const int column = screenSize.width() / 2 - 60; // inside a main button, clear of its label
+    {
+        startuptest::VncScreen screen;
+        Started &first = startOnScreen(screen);
+        ASSERT_FALSE(screen.size().isEmpty());
+
+        // The onboarding's first page: its Next button and the page indicator, over the home screen.
+        QImage frame = waitForScreen(screen, first, [&](const QImage &image) {
+            const auto next = brandButton(image, column);
+            return next && pageIndicatorBelow(image, next->to + 60);
+        });
+        saveShot(frame, QStringLiteral("first-run-onboarding"));
+        const auto next = brandButton(frame, column);
+        ASSERT_TRUE(next) << first.err.toStdString();
+        ASSERT_FALSE(homeShown(frame));
+
+        // Skip lies 24 below the button. The consent sheet was under the onboarding all along.
+        ASSERT_TRUE(screen.click({screenSize.width() / 2, next->to + 24 + 10}));
+        frame = waitForScreen(screen, first, [&](const QImage &image) {
+            const auto button = brandButton(image, column);
+            return button && !pageIndicatorBelow(image, button->to + 1) && !homeShown(image) &&
+                   stored("onboardingComplete") == QStringLiteral("1");
+        });
+        saveShot(frame, QStringLiteral("first-run-consent"));
+        ASSERT_FALSE(homeShown(frame)) << "the consent sheet stays over the home screen";
+        EXPECT_EQ(stored("onboardingComplete"), QStringLiteral("1"));
+        const auto consent = stored("privacyPolicyStatus");
+        EXPECT_TRUE(consent == QStringLiteral("NULL") || consent == QStringLiteral("0")) << "still to be answered";
+        const auto accept = brandButton(frame, column);
+        ASSERT_TRUE(accept);
+        ASSERT_FALSE(pageIndicatorBelow(frame, accept->to + 1));
+
+        // Accept uncovers the home screen and is stored.
+        ASSERT_TRUE(screen.click({screenSize.width() / 2, (accept->from + accept->to) / 2}));
+        frame = waitForScreen(screen, first, [&](const QImage &image) {
+            return homeShown(image) && stored("privacyPolicyStatus") == QStringLiteral("1");
+        });
+        saveShot(frame, QStringLiteral("first-run-home"));
+        EXPECT_TRUE(homeShown(frame));
+        EXPECT_EQ(stored("privacyPolicyStatus"), QStringLiteral("1"));
+        stop(first);
+    }
+
+    // The same files again: the home screen from the first frame on, and no overlay later.
+    startuptest::VncScreen screen;
+    Started &second = startOnScreen(screen);
+    QImage frame = waitForScreen(screen, second, homeShown);
+    ASSERT_TRUE(homeShown(frame)) << second.err.toStdString();
+    testsupport::runFor(1s);
+    const auto later = screen.grab();
+    ASSERT_TRUE(later);
+    saveShot(*later, QStringLiteral("second-run"));
+    EXPECT_TRUE(homeShown(*later));
+    EXPECT_FALSE(pageIndicatorBelow(*later, screenSize.height() / 2));
+    EXPECT_FALSE(second.ended()) << second.err.toStdString();
 }
 
 } // namespace
