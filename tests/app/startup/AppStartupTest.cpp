@@ -76,42 +76,52 @@ struct Run
 {
     int from;
     int to; // inclusive
+    int length() const { return to - from + 1; }
 };
 
-// The first vertical run of at least `length` brand-coloured pixels in column
-// `x`, below `top`: a main button (47 high) rather than a picture's outline.
-std::optional<Run> brandButton(const QImage &image, int x, int top = 0, int length = 30)
+// The runs of pixels for which `matches` holds along a line of `count` pixels.
+QList<Run> runs(int count, const std::function<bool(int)> &matches)
 {
+    QList<Run> found;
     int start = -1;
-    for (int y = top; y <= image.height(); ++y) {
-        const bool brand = y < image.height() && brandColoured(image.pixel(x, y));
-        if (brand && start < 0)
-            start = y;
-        if (!brand && start >= 0) {
-            if (y - start >= length)
-                return Run{start, y - 1};
+    for (int i = 0; i <= count; ++i) {
+        const bool match = i < count && matches(i);
+        if (match && start < 0)
+            start = i;
+        if (!match && start >= 0) {
+            found.append(Run{start, i - 1});
             start = -1;
         }
+    }
+    return found;
+}
+
+// A main button (a pill 47 high, 160 wide, in the brand gradient) crossing
+// column `x`: the first vertical run of brand colour as high as the button
+// there. Pictures in the same colours are taller or thinner.
+std::optional<Run> brandButton(const QImage &image, int x)
+{
+    for (const Run &run : runs(image.height(), [&](int y) { return brandColoured(image.pixel(x, y)); })) {
+        if (run.length() >= 40 && run.length() <= 55)
+            return run;
     }
     return std::nullopt;
 }
 
-// Whether a row below `top` holds a brand-coloured bar about 24 wide: the
-// onboarding's page indicator (the current page's bar).
+// Whether a row below `top` holds the onboarding's page indicator: one bar
+// about 24 wide in the brand gradient beside four about 16 wide in flat grey.
 bool pageIndicatorBelow(const QImage &image, int top)
 {
-    for (int y = top; y < image.height(); ++y) {
-        int start = -1;
-        for (int x = 0; x <= image.width(); ++x) {
-            const bool brand = x < image.width() && brandColoured(image.pixel(x, y));
-            if (brand && start < 0)
-                start = x;
-            if (!brand && start >= 0) {
-                if (x - start >= 20 && x - start <= 28)
-                    return true;
-                start = -1;
-            }
-        }
+    const QRgb grey = qRgb(0xD3, 0xD2, 0xD4);
+    for (int y = std::max(top, 0); y < image.height(); ++y) {
+        const auto current = runs(image.width(), [&](int x) { return brandColoured(image.pixel(x, y)); });
+        const auto others = runs(image.width(), [&](int x) { return distance(image.pixel(x, y), grey) < 20; });
+        const auto wide = [](int low, int high) {
+            return [=](const Run &run) { return run.length() >= low && run.length() <= high; };
+        };
+        if (std::count_if(current.begin(), current.end(), wide(20, 28)) == 1 &&
+            std::count_if(others.begin(), others.end(), wide(12, 20)) == 4)
+            return true;
     }
     return false;
 }
@@ -375,7 +385,7 @@ TEST_F(AppStartup, AFirstRunOpensOnboardingAndConsentALaterRunNeither)
         ASSERT_TRUE(screen.click({screenSize.width() / 2, next->to + 24 + 10}));
         frame = waitForScreen(screen, first, [&](const QImage &image) {
             const auto button = brandButton(image, column);
-            return button && !pageIndicatorBelow(image, button->to + 1) && !homeShown(image) &&
+            return button && !pageIndicatorBelow(image, 0) && !homeShown(image) &&
                    stored("onboardingComplete") == QStringLiteral("1");
         });
         saveShot(frame, QStringLiteral("first-run-consent"));
@@ -385,7 +395,7 @@ TEST_F(AppStartup, AFirstRunOpensOnboardingAndConsentALaterRunNeither)
         EXPECT_TRUE(consent == QStringLiteral("NULL") || consent == QStringLiteral("0")) << "still to be answered";
         const auto accept = brandButton(frame, column);
         ASSERT_TRUE(accept);
-        ASSERT_FALSE(pageIndicatorBelow(frame, accept->to + 1));
+        ASSERT_FALSE(pageIndicatorBelow(frame, 0));
 
         // Accept uncovers the home screen and is stored.
         ASSERT_TRUE(screen.click({screenSize.width() / 2, (accept->from + accept->to) / 2}));
