@@ -53,7 +53,6 @@ FolderEntry::FolderEntry(const FolderListStyle &style, QWidget *parent)
     : QWidget(parent)
     , _style(style)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -30,7 +30,6 @@ DeviceOption::DeviceOption(CubitProvider &cubits, platform::plugins::Analytics &
     , _onMore(std::move(onMore))
     , _style(style)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _longPress.setSingleShot(true);
     _longPress.setInterval(style.longPress);

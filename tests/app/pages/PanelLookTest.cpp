@@ -2,6 +2,7 @@
 #include "pages/add-device.page.h"
 #include "pages/folder-contents.page.h"
 #include "pages/folder-list.page.h"
+#include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/SwipeRow.h"
 #include "widgets/gradient-button.widget.h"
 #include "widgets/input-field.widget.h"
@@ -128,6 +129,31 @@ TEST_P(PanelLook, AddDevicePage)
     const QColor right = image.pixelColor(button.right() - 12, button.top() + 36);
     EXPECT_GT(left.blue() - left.red(), right.blue() - right.red() - 200);
     EXPECT_GT(right.red(), left.red()) << "purple towards the bottom-right";
+}
+
+// Halfway through the cross-fade from the folder list to a folder's devices,
+// every row is a blend of two sheet-coloured pages: the offscreen pass of the
+// fade must not leave rows unpainted (black bands).
+TEST_P(PanelLook, RowsKeepTheSheetColourHalfwayThroughTheCrossFade)
+{
+    env.pages().push(makeState<FolderContentsState>());
+    env.animations.advanceBy(std::chrono::milliseconds(150));
+    testsupport::drainPostedEvents();
+    auto *switcher = window->panel->switcher();
+    ASSERT_EQ(switcher->pages().size(), 2u) << "both pages show while they fade";
+    const QImage image = pagestest::shot(window->window, name("cross-fade"));
+
+    // Sample a column right of the row texts, from the first row of either page
+    // down to the bottom, where both pages show only their sheet colour or rows.
+    auto *contents = window->page<FolderContents>();
+    ASSERT_NE(contents, nullptr);
+    const QRect rows =
+        contents->list()->viewport()->geometry().translated(contents->list()->mapTo(&window->window, QPoint()));
+    const int x = rows.right() - 12;
+    int off = 0;
+    for (int y = rows.top() + 2; y < std::min(rows.bottom(), image.height() - 2); y += 2)
+        off += near(image.pixelColor(x, y), theme().cardColor, 60) ? 0 : 1;
+    EXPECT_EQ(off, 0) << "pixels far from the sheet colour in the rows' right margin";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PanelLook, ::testing::Values(Brightness::Light, Brightness::Dark),
