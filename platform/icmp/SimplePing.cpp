@@ -209,8 +209,12 @@ void SimplePing::sendPing()
                         reinterpret_cast<const sockaddr *>(&_target.address), _target.length);
     } while (sent < 0 && errno == EINTR);
     const int sendError = errno;
-    if (sent == packet.size())
-        _sentRequests[sequenceNumber % timedRequests] = SentRequest{sequenceNumber, sentAt};
+    if (sent == packet.size()) {
+        const std::size_t slot = sequenceNumber % timedRequests;
+        if (slot >= _sentRequests.size())
+            _sentRequests.resize(slot + 1);
+        _sentRequests[slot] = SentRequest{sequenceNumber, sentAt};
+    }
 
     if (!_delegate)
         return;
@@ -223,7 +227,10 @@ void SimplePing::sendPing()
 
 std::optional<std::chrono::steady_clock::time_point> SimplePing::sentTime(quint16 sequenceNumber) const
 {
-    const SentRequest &request = _sentRequests[sequenceNumber % timedRequests];
+    const std::size_t slot = sequenceNumber % timedRequests;
+    if (slot >= _sentRequests.size())
+        return std::nullopt;
+    const SentRequest &request = _sentRequests[slot];
     if (request.sequenceNumber != sequenceNumber)
         return std::nullopt;
     return request.at;

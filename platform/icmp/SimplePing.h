@@ -8,10 +8,10 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -97,8 +97,10 @@ private:
     std::optional<SocketKind> _openSocketKind;
     ResolvedAddress _target;
     EchoRequests _requests;
-    // Indexed by sequence number modulo timedRequests.
-    std::array<SentRequest, timedRequests> _sentRequests;
+    // Indexed by sequence number modulo timedRequests; grows with the
+    // requests sent, so a client that sends one request (as each restart of a
+    // ping does) keeps one entry, not timedRequests.
+    std::vector<SentRequest> _sentRequests;
 };
 
 } // namespace platform::icmp
