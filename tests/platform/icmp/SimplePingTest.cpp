@@ -149,6 +149,33 @@ TEST_P(SimplePingKinds, LoopbackAnswersEachFamily)
     EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
 }
 
+// Only the latest timedRequests requests keep their send time: replies to the
+// ones sent before them are unexpected, the rest are timed, across the slots'
+// first use and their reuse.
+TEST_P(SimplePingKinds, RepliesAreTimedForTheLatestRequestsOnly)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    constexpr int burst = int(SimplePing::timedRequests) + 6;
+    Recorder recorder;
+    recorder.onStart = [](SimplePing &pinger) {
+        for (int i = 0; i < burst; ++i)
+            pinger.sendPing(); // no reply is read before the last is sent
+    };
+    SimplePing pinger(QStringLiteral("127.0.0.1"));
+    pinger.setSocketKind(GetParam());
+    pinger.setDelegate(&recorder);
+    pinger.start();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return recorder.replies.size() + recorder.unexpected >= burst || recorder.failed; }, 5s));
+    ASSERT_FALSE(recorder.failed);
+    ASSERT_EQ(recorder.sent.size(), burst);
+    QList<quint16> expected;
+    for (int sequence = burst - int(SimplePing::timedRequests); sequence < burst; ++sequence)
+        expected << quint16(sequence);
+    EXPECT_EQ(recorder.replies, expected);
+    EXPECT_EQ(recorder.unexpected, burst - int(SimplePing::timedRequests));
+}
+
 TEST_P(SimplePingKinds, ConcurrentClientsTakeOnlyTheirOwnReplies)
 {
     REQUIRE_SOCKET_KIND(GetParam());
