@@ -1,5 +1,7 @@
 #include "host/shared/SimplePingAdapter.h"
 
+#include <QTimerEvent>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -26,13 +28,20 @@ SimplePingAdapter::SimplePingAdapter()
 SimplePingAdapter::SimplePingAdapter(const Options &options)
     : _options(options)
 {
-    // Coarse timers may fire up to 5% early; the time-out must not.
-    for (QTimer *timer : {&_globalTimeoutTimer, &_intervalTimoutTimer}) {
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
+}
+
+void SimplePingAdapter::timerEvent(QTimerEvent *event)
+{
+    // Both are single-shot: stopped before their handler runs.
+    if (event->timerId() == _globalTimeoutTimer.timerId()) {
+        _globalTimeoutTimer.stop();
+        globalTimeout();
+    } else if (event->timerId() == _intervalTimoutTimer.timerId()) {
+        _intervalTimoutTimer.stop();
+        intervalTimeout();
+    } else {
+        QObject::timerEvent(event);
     }
-    connect(&_globalTimeoutTimer, &QTimer::timeout, this, &SimplePingAdapter::globalTimeout);
-    connect(&_intervalTimoutTimer, &QTimer::timeout, this, &SimplePingAdapter::intervalTimeout);
 }
 
 SimplePingAdapter::~SimplePingAdapter()
@@ -71,9 +80,11 @@ void SimplePingAdapter::simplePingDidStart(platform::icmp::SimplePing &pinger, c
     if (&pinger != _pinger.get())
         return;
     // Started once per ping; restarts leave it running.
+    // Coarse timers may fire up to 5% early; the time-out must not.
     if (!_globalTimeoutTimer.isActive())
-        _globalTimeoutTimer.start(fromSeconds(_timeoutDuration));
-    _intervalTimoutTimer.start(_options.intervalTimeout);
+        _globalTimeoutTimer.start(int(fromSeconds(_timeoutDuration).count()), Qt::PreciseTimer, this);
+    _intervalTimoutTimer.start(int(std::min<qint64>(_options.intervalTimeout.count(), INT_MAX)), Qt::PreciseTimer,
+                               this);
     pinger.sendPing();
 }
 

@@ -3,8 +3,8 @@
 #include "host/shared/PingError.h"
 #include "platform/icmp/SimplePing.h"
 
+#include <QBasicTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -67,6 +67,9 @@ public:
                                                 quint16 sequenceNumber,
                                                 std::chrono::nanoseconds roundTripTime) override;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void startPinger(const QString &host);
     void globalTimeout();
@@ -75,9 +78,11 @@ private:
     Options _options;
     std::shared_ptr<SimplePingAdapterDelegate> _delegate;
     std::unique_ptr<platform::icmp::SimplePing> _pinger;
-    // Single-shot; an inactive timer counts as none.
-    QTimer _globalTimeoutTimer;
-    QTimer _intervalTimoutTimer;
+    // Single-shot; an inactive timer counts as none. Basic timers, handled in
+    // timerEvent(): thousands of pings can be in flight at once, and a QTimer
+    // costs an object and a connection each.
+    QBasicTimer _globalTimeoutTimer;
+    QBasicTimer _intervalTimoutTimer;
     double _timeoutDuration = defaultTimeoutDuration;
 };
 
