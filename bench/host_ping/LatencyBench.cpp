@@ -14,6 +14,7 @@
 
 #include "host/shared/PingService.h"
 #include "platform/icmp/EchoPacket.h"
+#include "support/IsolatedBench.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -23,7 +24,6 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,15 +41,6 @@ QHostAddress target()
 {
     const QHostAddress chosen(qEnvironmentVariable("PELZU_BENCH_PING_TARGET"));
     return chosen.protocol() == QAbstractSocket::IPv4Protocol ? chosen : QHostAddress(QHostAddress::LocalHost);
-}
-
-bool inIsolatedNamespace()
-{
-    struct stat mine
-    {
-    };
-    const char *made = std::getenv("PELZU_ISOLATED_NETNS");
-    return made && *made && stat("/proc/self/ns/net", &mine) == 0 && std::to_string(mine.st_ino) == made;
 }
 
 double median(std::vector<double> values)
@@ -140,16 +131,5 @@ BENCHMARK(pingLatency)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (!inIsolatedNamespace()) {
-        std::fprintf(stderr, "bench_host_ping_latency: run it inside a private network namespace "
-                             "(PELZU_ISOLATED_NETNS naming it); see the top of LatencyBench.cpp\n");
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runIsolatedBenchmarks(argc, argv, "bench_host_ping_latency", "LatencyBench.cpp");
 }

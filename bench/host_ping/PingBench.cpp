@@ -13,13 +13,12 @@
 // It refuses to run anywhere else.
 
 #include "host/shared/PingService.h"
+#include "support/IsolatedBench.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,15 +27,6 @@
 namespace {
 
 constexpr double pingTimeoutSeconds = 2.0;
-
-bool inIsolatedNamespace()
-{
-    struct stat mine
-    {
-    };
-    const char *made = std::getenv("PELZU_ISOLATED_NETNS");
-    return made && *made && stat("/proc/self/ns/net", &mine) == 0 && std::to_string(mine.st_ino) == made;
-}
 
 void concurrentPings(benchmark::State &state)
 {
@@ -78,16 +68,5 @@ BENCHMARK(concurrentPings)
 
 int main(int argc, char **argv)
 {
-    if (!inIsolatedNamespace()) {
-        std::fprintf(stderr, "bench_host_ping: run it inside a private network namespace "
-                             "(PELZU_ISOLATED_NETNS naming it); see the top of PingBench.cpp\n");
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runIsolatedBenchmarks(argc, argv, "bench_host_ping", "PingBench.cpp");
 }

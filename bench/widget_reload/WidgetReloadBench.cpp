@@ -17,6 +17,7 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "platform/widgetkit/host/WidgetHost.h"
+#include "support/IsolatedBench.h"
 #include "widget/DeviceEntity.h"
 #include "widget/views/PelzuWidget.h"
 
@@ -47,14 +48,10 @@ using platform::widgetkit::WidgetHost;
 constexpr int silentCount = 20;
 const QString silentNetwork = QStringLiteral("10.213.99.");
 
+// Root as well: the benchmark makes a veth pair of its own.
 bool inIsolatedNamespace()
 {
-    struct stat mine
-    {
-    };
-    const char *made = std::getenv("PELZU_ISOLATED_NETNS");
-    return made && *made && ::geteuid() == 0 && stat("/proc/self/ns/net", &mine) == 0 &&
-           std::to_string(mine.st_ino) == made;
+    return ::geteuid() == 0 && bench::inIsolatedNetworkNamespace();
 }
 
 bool ip(const QStringList &arguments)
