@@ -12,8 +12,9 @@
 #
 # pelzu_export_headers(<target> [BASE <dir>] [HEADERS <files...>] [INTERNAL <files...>])
 #   BASE      the folder include paths start from; default the source root.
-#   HEADERS   the public headers; default every .h file among the target's sources. An
-#             INTERFACE (header-only) target must name them.
+#   HEADERS   the public headers; default every .h file among the target's sources that is
+#             neither generated nor in the build folder. An INTERFACE (header-only) target
+#             must name them.
 #   INTERNAL  headers only the target itself and its tests may include. They get a root of
 #             their own, exported by the INTERFACE target <target>_internals, which tests and
 #             benchmarks link to reach them.
@@ -25,7 +26,15 @@ function(pelzu_export_headers target)
     if(NOT E_HEADERS)
         get_target_property(sources ${target} SOURCES)
         foreach(source IN LISTS sources)
-            if(source MATCHES "\\.h$")
+            if(NOT source MATCHES "\\.h$")
+                continue()
+            endif()
+            # Generated headers live in the build folder, which need not be below BASE; whatever
+            # generates them exports their root (pelzu_generate_intents does).
+            get_filename_component(absolute "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+            get_source_file_property(generated "${absolute}" GENERATED)
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${absolute}" NORMALIZE in_build)
+            if(NOT generated AND NOT in_build)
                 list(APPEND E_HEADERS "${source}")
             endif()
         endforeach()
