@@ -56,6 +56,8 @@ void DeviceRow::refresh()
     _pill->setVisible(awake.has_value());
     if (awake)
         _pill->setAwake(*awake);
+    // The row keeps its size when only the word changes, so no resize places the pill again.
+    placePill();
     updateGeometry();
     update();
 }
@@ -63,6 +65,11 @@ void DeviceRow::refresh()
 void DeviceRow::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
+    placePill();
+}
+
+void DeviceRow::placePill()
+{
     const QFontMetricsF name(WatchStyle::font(namePoints, QFont::DemiBold));
     const QSize pill = _pill->sizeHint();
     const int available = width() - qRound(WatchStyle::px(rowPaddingX * 2));

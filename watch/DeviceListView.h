@@ -36,6 +36,8 @@ protected:
 
 private:
     void refresh();
+    // Sized from the pill's current word.
+    void placePill();
 
     WatchDevice _device;
     PhoneConnection &_connection;

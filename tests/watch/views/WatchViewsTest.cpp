@@ -152,6 +152,28 @@ TEST_F(WatchViewsTest, ARowShowsItsMacTextUntilAnAwakeStateArrives)
     EXPECT_FALSE(row(8)->statusPill());
 }
 
+TEST_F(WatchViewsTest, ThePillTakesTheWidthOfItsWordAtEveryChange)
+{
+    bool awake = true;
+    phone->answer = [&awake, inner = phone->answer](const EncodableMap &message) -> std::optional<EncodableMap> {
+        if (message.value(QStringView(u"action")).toString() == u"statuses")
+            return statusesReply({{"7", awake}});
+        return inner(message);
+    };
+    startWatch();
+    ASSERT_TRUE(runUntil([&] { return row(7)->statusPill() != nullptr; }));
+    // "Asleep" is wider than "Awake": the row keeps its size, the pill must not.
+    for (const bool next : {false, true, false}) {
+        awake = next;
+        connection->requestStatuses();
+        ASSERT_TRUE(runUntil([&] { return row(7)->statusPill()->isAwake() == next; }));
+        drainPostedEvents();
+        const watch::StatusPill *pill = row(7)->statusPill();
+        EXPECT_EQ(pill->width(), pill->sizeHint().width()) << pill->label().toStdString();
+        EXPECT_EQ(pill->height(), pill->sizeHint().height());
+    }
+}
+
 TEST_F(WatchViewsTest, NoDevicesShowsTheEmptyStateUnderTheTitle)
 {
     payload = devicesPayload({});
