@@ -62,9 +62,11 @@ PhoneConnection::PhoneConnection(platform::watchconnectivity::WatchSideSession *
 {
     // The cached list is on screen before the phone has answered.
     if (_defaults) {
+        // The cache is what we wrote: taken as it is, not written back.
         const std::optional<EncodableValue> cached = _defaults->value(QString(cacheKey));
-        if (cached && cached->isMap())
-            applyPayload(cached->toMap());
+        if (cached && !(cached->isMap() && takePayload(cached->toMap())))
+            qCWarning(lcConnection) << "ignored the cached device list in" << _defaults->path()
+                                    << ": not a device list";
     }
     if (_session) {
         _session->setDelegate(this);
@@ -88,17 +90,24 @@ std::optional<bool> PhoneConnection::awakeStatus(std::int64_t deviceId) const
 
 void PhoneConnection::applyPayload(const EncodableMap &payload)
 {
+    if (!takePayload(payload))
+        return;
+    if (_defaults && !_defaults->setValue(QString(cacheKey), EncodableValue(payload)))
+        qCWarning(lcConnection) << "cannot cache the device list in" << _defaults->path();
+}
+
+bool PhoneConnection::takePayload(const EncodableMap &payload)
+{
     const std::optional<WatchApplicationContext> context = WatchApplicationContext::parse(payload);
     if (!context)
-        return;
+        return false;
     QList<WatchDevice> devices;
     devices.reserve(context->devices.size());
     for (const auto &entry : context->devices)
         devices.append(WatchDevice{entry.id, entry.name, entry.macAddress});
     _devices = std::move(devices);
-    if (_defaults && !_defaults->setValue(QString(cacheKey), EncodableValue(payload)))
-        qCWarning(lcConnection) << "cannot cache the device list in" << _defaults->path();
     Q_EMIT devicesChanged();
+    return true;
 }
 
 void PhoneConnection::send(const EncodableMap &message, std::function<void(std::optional<EncodableMap>)> done)

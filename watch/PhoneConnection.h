@@ -99,6 +99,8 @@ Q_SIGNALS:
     void awakeStatusChanged();
 
 private:
+    // Shows the payload's list; false, with nothing changed, when it is no device list.
+    bool takePayload(const EncodableMap &payload);
     void activationDidComplete(platform::watchconnectivity::ActivationState state,
                                const std::optional<platform::watchconnectivity::SessionError> &error) override;
     void didReceiveApplicationContext(const EncodableMap &context) override;

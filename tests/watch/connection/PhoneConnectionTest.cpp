@@ -7,13 +7,18 @@
 #include "platform/watchkit/UserDefaults.h"
 #include "support/EventLoop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using platform::engine::StandardMessageCodec;
@@ -187,6 +192,42 @@ TEST_F(PhoneConnectionTest, AnUnreadableCacheGivesAnEmptyList)
     }
     PhoneConnection local(nullptr, defaults.get());
     EXPECT_TRUE(local.devices().isEmpty());
+}
+
+TEST_F(PhoneConnectionTest, OnlyASmallRegularDefaultsFileIsReadAndABadOneIsReplaced)
+{
+    const QByteArray native = QFile::encodeName(defaults->path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(defaults->path()).absolutePath()));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        // A FIFO held the watch's start until someone wrote to it.
+        {"fifo", [&] { return ::mkfifo(native.constData(), 0600) == 0; }},
+        {"folder", [&] { return QDir().mkdir(defaults->path()); }},
+        {"larger than the limit",
+         [&] {
+             QFile file(defaults->path());
+             return file.open(QIODevice::WriteOnly) && file.resize(UserDefaults::maxFileSize + 1);
+         }},
+    };
+    const EncodableMap payload = devicesPayload({deviceEntry(3, "Desk", "")});
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(make());
+        PhoneConnection local(nullptr, defaults.get());
+        EXPECT_TRUE(local.devices().isEmpty());
+        EXPECT_EQ(defaults->value(cacheKey), std::nullopt);
+        // The next list is cached in a new file; the bad one is kept aside.
+        local.applyPayload(payload);
+        EXPECT_TRUE(QFileInfo(defaults->path()).isFile());
+        EXPECT_EQ(defaults->value(cacheKey), EncodableValue(payload));
+        const QString aside = defaults->path() + QStringLiteral(".unreadable");
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        QFileInfo(aside).isDir() ? QDir(aside).removeRecursively() : QFile::remove(aside);
+        QFile::remove(defaults->path());
+    }
 }
 
 TEST_F(PhoneConnectionTest, APushedContextReplacesTheListAndIsCached)
