@@ -4,6 +4,7 @@
 #include "platform/plugins/deep_links/DeepLinkForwarder.h"
 #include "platform/plugins/deep_links/DeepLinkServer.h"
 #include "platform/plugins/deep_links/LinuxDeepLinks.h"
+#include "platform/posix/OpenFileLimit.h"
 #include "platform/watchconnectivity/PhoneSideSession.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
 
@@ -49,6 +50,7 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
+    platform::posix::raiseOpenFileLimit();
     if (!hasDisplay()) {
         std::fprintf(stderr, "Pelzu: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                              "Start it from a desktop session, under xvfb-run, or with QT_QPA_PLATFORM=offscreen.\n");

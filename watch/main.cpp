@@ -5,6 +5,7 @@
 #include "watch/PhoneConnection.h"
 #include "watch/WatchTexts.h"
 
+#include "platform/posix/OpenFileLimit.h"
 #include "platform/watchconnectivity/WatchSideSession.h"
 #include "platform/watchkit/UserDefaults.h"
 #include "platform/watchkit/WatchHaptics.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::posix::raiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWatch"));
 

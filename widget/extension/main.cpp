@@ -1,5 +1,7 @@
 #include "widget/extension/WidgetExtension.h"
 
+#include "platform/posix/OpenFileLimit.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 // The widget host with the Pelzu widget and its five controls, in a window.
 int main(int argc, char *argv[])
 {
+    platform::posix::raiseOpenFileLimit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWidgetExtension"));
 

@@ -1,5 +1,7 @@
 #include "widget/intents/IntentsExtension.h"
 
+#include "platform/posix/OpenFileLimit.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 // intent's device options; it answers each request on standard input.
 int main(int argc, char *argv[])
 {
+    platform::posix::raiseOpenFileLimit();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PelzuWidgetIntents"));
     // Answers own standard output; the device reader's messages go to standard error.
