@@ -1,12 +1,11 @@
 #include "widget/AwakeCheck.h"
 
 #include "host/shared/PingService.h"
+#include "platform/icmp/PingEngine.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
-#include <QTimer>
 
 #include <memory>
 #include <mutex>
@@ -48,8 +47,9 @@ QCoro::Task<WidgetDevice> pingAwakeState(host::Device device, AwakeCheckTiming t
     auto decision = std::make_shared<FirstAnswer>();
     QFuture<bool> awake = decision->future();
 
-    QTimer::singleShot(timing.fallback, Qt::PreciseTimer, QCoreApplication::instance(),
-                       [decision] { decision->answer(false); });
+    // On the ping engine's one timer, like the pings' own time-outs.
+    platform::icmp::PingEngine::shared().schedule(platform::icmp::PingEngine::Clock::now() + timing.fallback,
+                                                  [decision] { decision->answer(false); });
     host::PingService::ping(
         device.pingAddress, timing.pingTimeout,
         [decision](std::optional<double>, std::optional<host::PingError> error) { decision->answer(!error); },

@@ -1,7 +1,5 @@
 #include "host/shared/SimplePingAdapter.h"
 
-#include <QTimerEvent>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,12 +8,14 @@ namespace host {
 
 namespace {
 
-// Rounded up, so the timer never fires before the time-out.
-std::chrono::milliseconds fromSeconds(double seconds)
+using platform::icmp::PingEngine;
+
+// Rounded up, so the deadline is never before the time-out; at most about 24 days.
+std::chrono::nanoseconds fromSeconds(double seconds)
 {
     if (!(seconds > 0))
-        return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(qint64(std::min(std::ceil(seconds * 1000.0), double(INT_MAX))));
+        return std::chrono::nanoseconds(0);
+    return std::chrono::nanoseconds(qint64(std::min(std::ceil(seconds * 1e9), double(INT_MAX) * 1e6)));
 }
 
 } // namespace
@@ -28,20 +28,6 @@ SimplePingAdapter::SimplePingAdapter()
 SimplePingAdapter::SimplePingAdapter(const Options &options)
     : _options(options)
 {
-}
-
-void SimplePingAdapter::timerEvent(QTimerEvent *event)
-{
-    // Both are single-shot: stopped before their handler runs.
-    if (event->timerId() == _globalTimeoutTimer.timerId()) {
-        _globalTimeoutTimer.stop();
-        globalTimeout();
-    } else if (event->timerId() == _intervalTimoutTimer.timerId()) {
-        _intervalTimoutTimer.stop();
-        intervalTimeout();
-    } else {
-        QObject::timerEvent(event);
-    }
 }
 
 SimplePingAdapter::~SimplePingAdapter()
@@ -71,20 +57,31 @@ void SimplePingAdapter::stop()
 {
     if (_pinger)
         _pinger->stop();
-    _intervalTimoutTimer.stop();
-    _globalTimeoutTimer.stop();
+    if (_intervalTimeoutDeadline || _globalTimeoutDeadline) {
+        PingEngine &engine = PingEngine::shared();
+        engine.cancel(_intervalTimeoutDeadline);
+        engine.cancel(_globalTimeoutDeadline);
+    }
 }
 
 void SimplePingAdapter::simplePingDidStart(platform::icmp::SimplePing &pinger, const QHostAddress &)
 {
     if (&pinger != _pinger.get())
         return;
-    // Started once per ping; restarts leave it running.
-    // Coarse timers may fire up to 5% early; the time-out must not.
-    if (!_globalTimeoutTimer.isActive())
-        _globalTimeoutTimer.start(int(fromSeconds(_timeoutDuration).count()), Qt::PreciseTimer, this);
-    _intervalTimoutTimer.start(int(std::min<qint64>(_options.intervalTimeout.count(), INT_MAX)), Qt::PreciseTimer,
-                               this);
+    // Started once per ping; restarts leave it running. The engine's deadlines
+    // never run early.
+    PingEngine &engine = PingEngine::shared();
+    const auto now = PingEngine::Clock::now();
+    if (!engine.isScheduled(_globalTimeoutDeadline))
+        _globalTimeoutDeadline = engine.schedule(now + fromSeconds(_timeoutDuration), [this] {
+            _globalTimeoutDeadline = {};
+            globalTimeout();
+        });
+    engine.cancel(_intervalTimeoutDeadline);
+    _intervalTimeoutDeadline = engine.schedule(now + _options.intervalTimeout, [this] {
+        _intervalTimeoutDeadline = {};
+        intervalTimeout();
+    });
     pinger.sendPing();
 }
 

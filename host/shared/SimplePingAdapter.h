@@ -3,7 +3,6 @@
 #include "host/shared/PingError.h"
 #include "platform/icmp/SimplePing.h"
 
-#include <QBasicTimer>
 #include <QObject>
 
 #include <chrono>
@@ -67,9 +66,6 @@ public:
                                                 quint16 sequenceNumber,
                                                 std::chrono::nanoseconds roundTripTime) override;
 
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
 private:
     void startPinger(const QString &host);
     void globalTimeout();
@@ -78,11 +74,11 @@ private:
     Options _options;
     std::shared_ptr<SimplePingAdapterDelegate> _delegate;
     std::unique_ptr<platform::icmp::SimplePing> _pinger;
-    // Single-shot; an inactive timer counts as none. Basic timers, handled in
-    // timerEvent(): thousands of pings can be in flight at once, and a QTimer
-    // costs an object and a connection each.
-    QBasicTimer _globalTimeoutTimer;
-    QBasicTimer _intervalTimoutTimer;
+    // Deadlines in the engine's queue, not timers of our own: thousands of
+    // pings can be in flight at once, and one precise timer serves them all.
+    // An empty or stale handle counts as none.
+    platform::icmp::DeadlineQueue::Handle _globalTimeoutDeadline;
+    platform::icmp::DeadlineQueue::Handle _intervalTimeoutDeadline;
     double _timeoutDuration = defaultTimeoutDuration;
 };
 

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -236,41 +235,16 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const Rep
         replyStatusesOnce(*round);
         return;
     }
-    // Pings of answered requests go first, so a watch that asks faster than they run grows nothing.
-    std::erase_if(_queuedPings, [](const QueuedPing &queued) {
-        const std::shared_ptr<StatusRound> owner = queued.round.lock();
-        return !owner || owner->replied;
-    });
-    for (const Device &device : devices)
-        _queuedPings.push_back({round, device.pingAddress, device.id});
-    // The deadline counts from the request, whether its pings run now or wait their turn.
-    QTimer::singleShot(_timeouts.statusesReply, this, [round] { replyStatusesOnce(*round); });
-    startQueuedPings();
-}
-
-void WatchSessionManager::startQueuedPings()
-{
-    while (_pingsInFlight < std::max(_timeouts.maxStatusesPings, 1) && !_queuedPings.empty()) {
-        QueuedPing next = std::move(_queuedPings.front());
-        _queuedPings.pop_front();
-        std::shared_ptr<StatusRound> round = next.round.lock();
-        if (!round || round->replied)
-            continue; // answered already: its result would never be sent
-        ++_pingsInFlight;
-        PingService::ping(next.address, _timeouts.statusesPing,
-                          [self = QPointer<WatchSessionManager>(this), round,
-                           id = next.deviceId](std::optional<double>, std::optional<PingError> error) {
+    // All at once: the pings share the process's ICMP socket, so a long list costs
+    // table entries, not descriptors.
+    for (const Device &device : devices) {
+        PingService::ping(device.pingAddress, _timeouts.statusesPing,
+                          [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
                               recordStatus(*round, id, !error);
-                              if (!self)
-                                  return;
-                              --self->_pingsInFlight;
-                              // From the event loop: the ping that ended lets go of its socket first.
-                              QTimer::singleShot(0, self, [self] {
-                                  if (self)
-                                      self->startQueuedPings();
-                              });
                           });
     }
+    // Precise: a coarse timer of three seconds may fire 150 ms early or late.
+    QTimer::singleShot(_timeouts.statusesReply, Qt::PreciseTimer, this, [round] { replyStatusesOnce(*round); });
 }
 
 void WatchSessionManager::recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake)

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,9 +50,6 @@ public:
         double statusesPing = 2.0;
         // "statuses" is answered at the latest this long after its pings started.
         std::chrono::milliseconds statusesReply{3000};
-        // Pings of "statuses" requests running at once, over all requests; the rest wait their turn
-        // (each ping holds a socket, and a watch that asks again and again must not exhaust them).
-        int maxStatusesPings = 64;
     };
 
     // The one instance of the process, made on first use with the default session and the
@@ -110,22 +106,11 @@ private:
     static void replyStatus(const ReplyHandler &reply, bool isAwake);
     void fetchStatuses(const ReplyHandler &reply);
     void pingAllDevices(const QList<Device> &devices, const ReplyHandler &reply);
-    void startQueuedPings();
     static void recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake);
     static void replyStatusesOnce(StatusRound &round);
 
-    // A "statuses" ping waiting for a free place; dropped once its request has been answered.
-    struct QueuedPing
-    {
-        std::weak_ptr<StatusRound> round;
-        QString address;
-        std::int64_t deviceId = 0;
-    };
-
     std::unique_ptr<PhoneSideSession> _session;
     Timeouts _timeouts;
-    std::deque<QueuedPing> _queuedPings;
-    int _pingsInFlight = 0;
     // Replies of requests whose work is still on a worker thread, by ticket.
     std::map<quint64, ReplyHandler> _waiting;
     quint64 _lastTicket = 0;

@@ -13,26 +13,12 @@ constexpr int codeOffset = 1;
 constexpr int checksumOffset = 2;
 constexpr int identifierOffset = 4;
 constexpr int sequenceOffset = 6;
-constexpr quint32 sequenceSpace = 65536;
 constexpr qsizetype ipv4MinimumHeader = 20;
 constexpr quint8 protocolIcmp = 1;
 
 quint16 readBigEndian16(QByteArrayView bytes, qsizetype offset)
 {
     return qFromBigEndian<quint16>(bytes.data() + offset);
-}
-
-bool sameAddress(const QHostAddress &a, const QHostAddress &b)
-{
-    // Scope ids are left out: a reply to a link-local target carries the
-    // interface index whether or not the target text named it.
-    if (a.protocol() != b.protocol())
-        return false;
-    if (a.protocol() == QAbstractSocket::IPv4Protocol)
-        return a.toIPv4Address() == b.toIPv4Address();
-    const Q_IPV6ADDR x = a.toIPv6Address();
-    const Q_IPV6ADDR y = b.toIPv6Address();
-    return std::memcmp(x.c, y.c, sizeof x.c) == 0;
 }
 
 } // namespace
@@ -85,35 +71,31 @@ std::optional<QByteArrayView> EchoPacket::icmpOfIpv4Datagram(QByteArrayView data
     return datagram.sliced(headerLength);
 }
 
-void EchoRequests::recordSent()
+std::optional<quint16> EchoPacket::replySequenceNumber(QByteArrayView icmp, bool ipv6, quint16 identifier,
+                                                       bool verifyChecksum)
 {
-    ++nextSequenceNumber;
-    if (sentCount < sequenceSpace)
-        ++sentCount;
-}
-
-std::optional<quint16> EchoRequests::matchReply(QByteArrayView icmp, const QHostAddress &source,
-                                                bool verifyChecksum) const
-{
-    if (icmp.size() < EchoPacket::headerSize)
+    if (icmp.size() != headerSize + defaultPayloadSize)
         return std::nullopt;
-    const quint8 replyType = ipv6 ? EchoPacket::echoReplyV6 : EchoPacket::echoReplyV4;
-    if (quint8(icmp[typeOffset]) != replyType || icmp[codeOffset] != 0)
+    if (quint8(icmp[typeOffset]) != (ipv6 ? echoReplyV6 : echoReplyV4) || icmp[codeOffset] != 0)
         return std::nullopt;
-    if (verifyChecksum && EchoPacket::checksum(icmp) != 0)
+    if (verifyChecksum && checksum(icmp) != 0)
         return std::nullopt;
     if (readBigEndian16(icmp, identifierOffset) != identifier)
         return std::nullopt;
-    const quint16 sequenceNumber = readBigEndian16(icmp, sequenceOffset);
-    // Sent: the `sentCount` numbers just before `nextSequenceNumber`, modulo 2^16.
-    const quint16 age = quint16(nextSequenceNumber - 1 - sequenceNumber);
-    if (quint32(age) >= sentCount)
-        return std::nullopt;
-    if (icmp.sliced(EchoPacket::headerSize) != QByteArrayView(payload))
-        return std::nullopt;
-    if (!sameAddress(source, target))
-        return std::nullopt;
-    return sequenceNumber;
+    return readBigEndian16(icmp, sequenceOffset);
+}
+
+bool EchoPacket::carriesPayload(QByteArrayView icmp, quint64 nonce)
+{
+    if (icmp.size() != headerSize + defaultPayloadSize)
+        return false;
+    if (qFromBigEndian<quint64>(icmp.data() + headerSize) != nonce)
+        return false;
+    for (qsizetype i = qsizetype(sizeof nonce); i < defaultPayloadSize; ++i) {
+        if (icmp[headerSize + i] != char(i))
+            return false;
+    }
+    return true;
 }
 
 } // namespace platform::icmp

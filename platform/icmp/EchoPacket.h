@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHostAddress>
 
 #include <optional>
 
@@ -18,8 +17,9 @@ constexpr quint8 echoReplyV6 = 129;
 constexpr qsizetype headerSize = 8;
 constexpr qsizetype defaultPayloadSize = 56;
 
-// 56 bytes starting with the client's nonce, so a reply meant for an earlier
-// client that happened to get the same identifier is not taken for ours.
+// 56 bytes starting with a nonce, so that a reply meant for another request
+// that happened to get the same identifier and sequence number is not taken
+// for this one.
 QByteArray defaultPayload(quint64 nonce);
 
 // The Internet checksum (RFC 1071).
@@ -32,24 +32,14 @@ QByteArray request(bool ipv6, quint16 identifier, quint16 sequenceNumber, QByteA
 // none when the datagram is not a well-formed IPv4/ICMP packet.
 std::optional<QByteArrayView> icmpOfIpv4Datagram(QByteArrayView datagram);
 
+// The sequence number of `icmp` when it is an echo reply of the family with
+// `identifier` and a payload of the default size; none for anything else.
+// `verifyChecksum`: the kernel has not done so (raw IPv4 sockets).
+std::optional<quint16> replySequenceNumber(QByteArrayView icmp, bool ipv6, quint16 identifier, bool verifyChecksum);
+
+// Whether the echo message `icmp` carries defaultPayload(nonce).
+bool carriesPayload(QByteArrayView icmp, quint64 nonce);
+
 } // namespace EchoPacket
-
-// The requests a client has sent, and the test a reply must pass to be ours.
-struct EchoRequests
-{
-    bool ipv6 = false;
-    quint16 identifier = 0;
-    QByteArray payload;
-    QHostAddress target;
-    quint16 nextSequenceNumber = 0;
-    quint32 sentCount = 0; // at most 65536: every sequence number is then in use
-
-    void recordSent();
-
-    // The sequence number of `icmp` when it is an echo reply from the target
-    // with our identifier and payload to a sequence number we sent.
-    // `verifyChecksum`: the kernel has not done so (raw IPv4 sockets).
-    std::optional<quint16> matchReply(QByteArrayView icmp, const QHostAddress &source, bool verifyChecksum) const;
-};
 
 } // namespace platform::icmp

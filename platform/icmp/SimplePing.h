@@ -2,51 +2,42 @@
 
 #include "platform/icmp/EchoPacket.h"
 #include "platform/icmp/HostLookup.h"
+#include "platform/icmp/PingEngine.h"
 #include "platform/icmp/SimplePingDelegate.h"
 
 #include <QHostAddress>
-#include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace platform::icmp {
 
-// The kind of ICMP socket a client uses.
-enum class SocketKind {
-    // A datagram socket where net.ipv4.ping_group_range allows it, else raw.
-    Automatic,
-    // SOCK_DGRAM with IPPROTO_ICMP(V6): no privilege needed; the kernel sets
-    // the identifier to the socket's port and hands over only replies to it.
-    Datagram,
-    // SOCK_RAW: needs CAP_NET_RAW and sees every echo reply of the host.
-    Raw,
-};
-
-// An ICMP echo client for one host: start() resolves the host and opens a
-// socket, then each sendPing() sends one echo request with the default
-// payload. Replies count only when their identifier, sequence number, payload
-// and source match one of the client's latest `timedRequests` requests.
+// An ICMP echo client for one host: start() resolves the host and takes the
+// process's ICMP socket for its family from the engine, then each sendPing()
+// sends one echo request with the default payload. The client's requests are
+// numbered 0, 1, 2, ... in what it reports (on the wire the engine numbers the
+// requests of all clients together), and a reply counts for the latest
+// `timedRequests` of them only.
 //
 // Lives on the application's main thread; every delegate call comes from there
 // (see SimplePingDelegate). After stop() nothing more is reported, not even a
 // resolution that finishes later.
-class SimplePing final : public QObject
+class SimplePing final : private EchoReceiver
 {
-    Q_OBJECT
-
 public:
-    // How many of the latest requests keep their send time, so that a reply to
-    // them can be timed; a reply to an older one is reported as unexpected.
+    // How many of the latest requests stay in flight, so that a reply to them
+    // is timed; a reply to an older one is dropped.
     static constexpr std::size_t timedRequests = 64;
 
-    explicit SimplePing(QString hostName, QObject *parent = nullptr);
-    ~SimplePing() override;
+    // Through the process's engine, or through `engine`, which must outlive it.
+    explicit SimplePing(QString hostName);
+    SimplePing(QString hostName, PingEngine &engine);
+    ~SimplePing();
+    SimplePing(const SimplePing &) = delete;
+    SimplePing &operator=(const SimplePing &) = delete;
 
     const QString &hostName() const { return _hostName; }
 
@@ -54,15 +45,16 @@ public:
     void setDelegate(SimplePingDelegate *delegate) { _delegate = delegate; }
     SimplePingDelegate *delegate() const { return _delegate; }
 
-    // Which socket start() opens. Only before start().
+    // Which socket start() takes. Only before start().
     void setSocketKind(SocketKind kind) { _socketKind = kind; }
     SocketKind socketKind() const { return _socketKind; }
 
     // Once started: the socket in use (Datagram or Raw) and the target.
-    std::optional<SocketKind> openSocketKind() const { return _openSocketKind; }
+    std::optional<SocketKind> openSocketKind() const;
     std::optional<QHostAddress> hostAddress() const;
-    quint16 identifier() const { return _requests.identifier; }
-    quint16 nextSequenceNumber() const { return _requests.nextSequenceNumber; }
+    // The identifier in the requests (the socket's, shared with other clients).
+    quint16 identifier() const;
+    quint16 nextSequenceNumber() const { return _nextSequenceNumber; }
 
     // Reports did-start or did-fail later, from the event loop. Ignored while
     // already starting or started.
@@ -75,32 +67,29 @@ public:
 private:
     enum class State { Stopped, Resolving, Started };
 
-    void didResolve(const ResolvedAddress &address);
-    bool openSocket(int family, SocketKind kind, SimplePingError *error);
-    void readReplies();
-    void fail(const SimplePingError &error);
-    std::optional<std::chrono::steady_clock::time_point> sentTime(quint16 sequenceNumber) const;
-
     struct SentRequest
     {
+        PingEngine::RequestHandle handle;
         quint16 sequenceNumber = 0;
-        std::optional<std::chrono::steady_clock::time_point> at;
     };
 
+    void didResolve(const ResolvedAddress &address);
+    void fail(const SimplePingError &error);
+    void echoReplyReceived(quint16 tag, QByteArrayView icmp, std::chrono::nanoseconds roundTripTime) override;
+    void echoDuplicateReceived(quint16 tag, QByteArrayView icmp) override;
+
     QString _hostName;
+    QPointer<PingEngine> _engine;
     SimplePingDelegate *_delegate = nullptr;
     SocketKind _socketKind = SocketKind::Automatic;
     State _state = State::Stopped;
     std::shared_ptr<HostLookup> _lookup;
-    int _socket = -1;
-    std::unique_ptr<QSocketNotifier> _notifier;
-    std::optional<SocketKind> _openSocketKind;
+    PingEngine::SocketRef _socket;
     ResolvedAddress _target;
-    EchoRequests _requests;
-    // Indexed by sequence number modulo timedRequests; grows with the
-    // requests sent, so a client that sends one request (as each restart of a
-    // ping does) keeps one entry, not timedRequests.
-    std::vector<SentRequest> _sentRequests;
+    QHostAddress _address;
+    quint16 _nextSequenceNumber = 0;
+    // Oldest first; at most timedRequests.
+    std::vector<SentRequest> _sent;
 };
 
 } // namespace platform::icmp

@@ -31,7 +31,8 @@ public:
                                                         std::chrono::nanoseconds roundTripTime) = 0;
 
     virtual void simplePingDidFailToSendPacket(SimplePing &, const QByteArray &, quint16, const SimplePingError &) {}
-    // Anything else the socket delivered (raw sockets see every echo reply of the host).
+    // A further reply to a request already answered (the network duplicated it).
+    // Replies to nothing in flight never reach a client: the engine drops them.
     virtual void simplePingDidReceiveUnexpectedPacket(SimplePing &, const QByteArray &) {}
 
 protected:

@@ -144,9 +144,12 @@ void DelayedEchoResponder::run()
 
         while (!pending.empty() && pending.front().due <= Clock::now()) {
             const Pending &next = pending.front();
+            // Counted first: on loopback the reply can reach the pinging thread, and be
+            // acted on there, before sendto() has returned here.
+            ++_answered;
             if (::sendto(_socket, next.reply.constData(), std::size_t(next.reply.size()), 0,
-                         reinterpret_cast<const sockaddr *>(&next.to), sizeof next.to) == next.reply.size())
-                ++_answered;
+                         reinterpret_cast<const sockaddr *>(&next.to), sizeof next.to) != next.reply.size())
+                --_answered;
             pending.pop_front();
         }
     }

@@ -1,4 +1,5 @@
 #include "host/shared/PingService.h"
+#include "platform/icmp/PingEngine.h"
 
 #include "PingTestSupport.h"
 #include "support/DelayedEchoResponder.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace std::chrono_literals;
 using host::PingService;
@@ -225,4 +228,69 @@ TEST(PingServiceChild, SlowResolution)
     EXPECT_TRUE(outcome.error->isTimeout()) << outcome.error->localizedDescription.toStdString();
     EXPECT_GE(outcome.atMs, 700) << "400 ms resolving, then the 300 ms time-out";
     EXPECT_GE(nameServer.queryCount(name), 1);
+}
+
+// --- A burst of pings to silent hosts, on a network of its own in an isolated child. ---
+
+TEST(PingService, ABurstOfSilentPingsTimesOutOverOneSocket)
+{
+    PELZU_REQUIRE_ISOLATED_NETWORK();
+    const auto run = testsupport::runInIsolatedChild(QStringLiteral("PingServiceChild.SilentBurst"));
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(PingServiceChild, SilentBurst)
+{
+    // 10.214.0.0/16 goes out through a veth pair to a gateway that is not there (a
+    // fixed neighbour entry, so nothing waits for ARP): requests leave, nothing
+    // ever answers, and the whole range needs that one neighbour entry.
+    const QStringList setup[] = {
+        QStringList{"link", "add", "pelzu-silent", "type", "veth", "peer", "name", "pelzu-gateway"},
+        QStringList{"addr", "add", "10.215.0.1/30", "dev", "pelzu-silent"},
+        QStringList{"neigh", "add", "10.215.0.2", "lladdr", "02:00:00:00:02:02", "dev", "pelzu-silent", "nud",
+                    "permanent"},
+        QStringList{"link", "set", "pelzu-silent", "up"},
+        QStringList{"link", "set", "pelzu-gateway", "up"},
+        QStringList{"route", "add", "10.214.0.0/16", "via", "10.215.0.2", "dev", "pelzu-silent"},
+    };
+    for (const QStringList &arguments : setup) {
+        QString error;
+        ASSERT_TRUE(testsupport::TestNetwork::ip(arguments, &error)) << error.toStdString();
+    }
+
+    constexpr int count = 10000;
+    constexpr double timeout = 1.0;
+    const int fdsBefore = testsupport::openFileDescriptorCount();
+    const platform::icmp::PingEngine::Statistics before = platform::icmp::PingEngine::shared().statistics();
+    std::vector<Outcome> outcomes(count);
+    for (int i = 0; i < count; ++i) {
+        const QString host = QStringLiteral("10.214.%1.%2").arg(i / 200).arg(i % 200 + 1);
+        // Resent twice before the time-out, so the burst restarts every ping too.
+        PingService::ping(host, timeout, outcomes[std::size_t(i)].completion(),
+                          quickResend(SocketKind::Automatic, 400ms));
+    }
+    int mostFds = testsupport::openFileDescriptorCount();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            mostFds = std::max(mostFds, testsupport::openFileDescriptorCount());
+            return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome &o) { return o.calls > 0; });
+        },
+        60s));
+    testsupport::runFor(200ms);
+
+    EXPECT_LE(mostFds - fdsBefore, 1) << "one ICMP socket for all of them";
+    int early = 0;
+    for (const Outcome &o : outcomes) {
+        ASSERT_EQ(o.calls, 1);
+        ASSERT_TRUE(o.error);
+        ASSERT_TRUE(o.error->isTimeout()) << o.error->localizedDescription.toStdString();
+        EXPECT_FALSE(o.latency);
+        early += o.atMs < qint64(timeout * 1000) ? 1 : 0;
+    }
+    EXPECT_EQ(early, 0) << "none before its time-out";
+    const platform::icmp::PingEngine::Statistics &after = platform::icmp::PingEngine::shared().statistics();
+    EXPECT_GE(after.sent - before.sent, quint64(2 * count)) << "each request resent at least once, at 400 ms";
+    EXPECT_EQ(after.sendFailures, before.sendFailures);
+    EXPECT_EQ(platform::icmp::PingEngine::shared().requestsInFlight(), 0u);
+    EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
 }

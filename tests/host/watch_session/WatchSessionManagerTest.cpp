@@ -615,9 +615,12 @@ TEST_F(WatchSessionManagerChild, StatusesAreAnsweredAtTheDeadlineAndLateResultsD
     EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
 }
 
-TEST_F(WatchSessionManagerChild, StatusesPingsAreBoundedAndEveryRequestMeetsItsDeadline)
+// More devices than any cap on pings in flight would let through in time: every
+// device is pinged at once, the replies carry them all, and the pings of all
+// requests share one ICMP socket.
+TEST_F(WatchSessionManagerChild, StatusesPingEveryDeviceAtOnceOverOneSocket)
 {
-    constexpr int deviceCount = 24;
+    constexpr int deviceCount = 70;
     constexpr int requests = 3;
     QList<Row> rows;
     for (int i = 0; i < deviceCount; ++i) {
@@ -625,12 +628,12 @@ TEST_F(WatchSessionManagerChild, StatusesPingsAreBoundedAndEveryRequestMeetsItsD
         rows << Row{100 + i, QStringLiteral("Silent %1").arg(i), silentHost(), nas.macAddress, 9, address};
     }
     writeDatabase(databasePath, rows);
-    WatchSessionManager::Timeouts timeouts = quickTimeouts(); // pings of 0.3 s
-    timeouts.statusesReply = 1500ms;
-    timeouts.maxStatusesPings = 4;
+    WatchSessionManager::Timeouts timeouts = quickTimeouts();
+    // A ping that waited for another to end would end after the deadline.
+    timeouts.statusesPing = 1.0;
+    timeouts.statusesReply = 1600ms;
     startWithWatch(timeouts);
 
-    // Each ping holds a socket while it runs: the sockets open show the pings in flight.
     const auto openSockets = [] {
         int sockets = 0;
         for (const QFileInfo &fd :
@@ -656,21 +659,21 @@ TEST_F(WatchSessionManagerChild, StatusesPingsAreBoundedAndEveryRequestMeetsItsD
         }
         return all;
     })) << watch.dump();
-    EXPECT_LE(most - before, timeouts.maxStatusesPings + 2) << "pings in flight are bounded over all requests";
-    qsizetype reported = 0;
+    EXPECT_LE(most - before, 1) << "one ICMP socket for every ping of every request";
     for (int i = 0; i < requests; ++i) {
         SCOPED_TRACE(i);
-        // Queued pings do not push a reply past its deadline (plus the peer process's delivery).
-        EXPECT_LE(answeredAt[i], timeouts.statusesReply.count() + 400);
         const std::optional<EncodableMap> reply = watch.replyTo(tags[i]);
         ASSERT_TRUE(reply);
         const EncodableMap &found = reply->value(u"statuses").toMap();
-        reported += found.size();
+        EXPECT_EQ(std::size_t(found.size()), std::size_t(deviceCount)) << "every device, none left for later";
         for (const auto &[id, awake] : found)
             EXPECT_EQ(awake, EncodableValue(false)) << id.toString().toStdString();
+        // Not before the pings' time-out: the map was full, not the deadline passed.
+        EXPECT_GE(answeredAt[i], 1000);
     }
-    // Pings run in the order their requests were read: the earliest's have run by its deadline.
-    EXPECT_GT(reported, 0);
+    runFor(300ms);
+    for (const QString &tag : tags)
+        EXPECT_EQ(watch.answers(tag), 1);
 }
 
 TEST_F(WatchSessionManagerChild, WakeAndCommandsResolveHostNames)

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
-using platform::icmp::EchoRequests;
+#include <functional>
+
+using platform::icmp::EchoPacket::carriesPayload;
 using platform::icmp::EchoPacket::checksum;
 using platform::icmp::EchoPacket::defaultPayload;
 using platform::icmp::EchoPacket::icmpOfIpv4Datagram;
+using platform::icmp::EchoPacket::replySequenceNumber;
 using platform::icmp::EchoPacket::request;
 
 namespace {
@@ -29,18 +32,6 @@ QByteArray withIpv4Header(const QByteArray &icmp, int optionWords = 0)
     datagram[0] = char(0x40 | (5 + optionWords));
     datagram[9] = 1; // ICMP
     return datagram + icmp;
-}
-
-EchoRequests sentThree(bool ipv6)
-{
-    EchoRequests requests;
-    requests.ipv6 = ipv6;
-    requests.identifier = 0x4242;
-    requests.payload = defaultPayload(0x0123456789abcdefULL);
-    requests.target = QHostAddress(ipv6 ? QStringLiteral("2001:db8::7") : QStringLiteral("10.213.9.7"));
-    for (int i = 0; i < 3; ++i)
-        requests.recordSent();
-    return requests;
 }
 
 } // namespace
@@ -75,68 +66,49 @@ TEST(EchoPacket, ChecksumOfOddLength)
     EXPECT_EQ(checksum(data), 0x770c);
 }
 
-TEST(EchoRequests, AcceptsOnlyRepliesToItsOwnRequests)
+// Which replies pass the checks that need no table: the family's reply type,
+// code 0, the socket's identifier, the default payload size, a valid checksum
+// where the kernel did not check it, and the request's own payload.
+TEST(EchoPacket, RecognisesRepliesToARequest)
 {
     struct Case
     {
         const char *name;
         bool ipv6;
-        std::function<void(QByteArray &reply, QHostAddress &source)> change;
+        std::function<void(QByteArray &reply)> change;
         bool accepted;
         bool verifyChecksum = false;
     };
-    const auto nothing = [](QByteArray &, QHostAddress &) {};
-    const auto setByte = [](int at, char value) {
-        return [at, value](QByteArray &reply, QHostAddress &) { reply[at] = value; };
-    };
+    constexpr quint16 identifier = 0x4242;
+    constexpr quint64 nonce = 0x0123456789abcdefULL;
+    const auto nothing = [](QByteArray &) {};
+    const auto setByte = [](int at, char value) { return [at, value](QByteArray &reply) { reply[at] = value; }; };
     const Case cases[] = {
         {"v4 reply", false, nothing, true},
         {"v6 reply", true, nothing, true},
         {"v4 reply, checksum verified", false, nothing, true, true},
         {"other identifier", false, setByte(5, 0x43), false},
-        {"sequence not sent yet", false, setByte(7, 3), false},
         {"other payload", false, setByte(20, 'x'), false},
-        {"short payload", false, [](QByteArray &r, QHostAddress &) { r.chop(1); }, false},
-        {"other source", false, [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("10.213.9.8")); },
-         false},
-        {"v6 source for v4 target", false,
-         [](QByteArray &, QHostAddress &s) { s = QHostAddress(QStringLiteral("::ffff:10.213.9.7")); }, false},
+        {"other nonce", false, setByte(9, 0x77), false},
+        {"short payload", false, [](QByteArray &r) { r.chop(1); }, false},
+        {"long payload", false, [](QByteArray &r) { r.append('\0'); }, false},
         {"echo request, not reply", false, setByte(0, 8), false},
         {"v4 reply type on v6", true, setByte(0, 0), false},
         {"non-zero code", false, setByte(1, 1), false},
         {"bad checksum", false, setByte(2, 0x55), false, true},
-        {"header only", false, [](QByteArray &r, QHostAddress &) { r.truncate(8); }, false},
-        {"truncated header", false, [](QByteArray &r, QHostAddress &) { r.truncate(7); }, false},
+        {"header only", false, [](QByteArray &r) { r.truncate(8); }, false},
+        {"truncated header", false, [](QByteArray &r) { r.truncate(7); }, false},
     };
     for (const Case &c : cases) {
-        EchoRequests requests = sentThree(c.ipv6);
-        QByteArray reply = replyTo(request(c.ipv6, requests.identifier, 1, requests.payload), c.ipv6);
-        QHostAddress source = requests.target;
-        c.change(reply, source);
-        const auto sequence = requests.matchReply(reply, source, c.verifyChecksum);
-        EXPECT_EQ(sequence.has_value(), c.accepted) << c.name;
+        QByteArray reply = replyTo(request(c.ipv6, identifier, 0xfffe, defaultPayload(nonce)), c.ipv6);
+        c.change(reply);
+        const auto sequence = replySequenceNumber(reply, c.ipv6, identifier, c.verifyChecksum);
+        const bool accepted = sequence && carriesPayload(reply, nonce);
+        EXPECT_EQ(accepted, c.accepted) << c.name;
         if (c.accepted && sequence) {
-            EXPECT_EQ(*sequence, 1) << c.name;
+            EXPECT_EQ(*sequence, 0xfffe) << c.name;
         }
     }
-}
-
-TEST(EchoRequests, SequenceNumbersWrapAround)
-{
-    EchoRequests requests = sentThree(false);
-    requests.nextSequenceNumber = 1; // sent 65534, 65535 and 0
-    for (const quint16 sent : {quint16(65534), quint16(65535), quint16(0)}) {
-        const QByteArray reply = replyTo(request(false, requests.identifier, sent, requests.payload), false);
-        EXPECT_EQ(requests.matchReply(reply, requests.target, true), std::optional(sent));
-    }
-    const QByteArray notSent = replyTo(request(false, requests.identifier, 65533, requests.payload), false);
-    EXPECT_FALSE(requests.matchReply(notSent, requests.target, true));
-
-    EchoRequests none = sentThree(false);
-    none.sentCount = 0;
-    none.nextSequenceNumber = 0;
-    EXPECT_FALSE(
-        none.matchReply(replyTo(request(false, none.identifier, 65535, none.payload), false), none.target, true));
 }
 
 TEST(EchoPacket, Ipv4HeaderIsSkippedByItsLength)

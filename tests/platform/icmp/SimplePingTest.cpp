@@ -19,6 +19,7 @@
 #include <functional>
 
 using namespace std::chrono_literals;
+using platform::icmp::PingEngine;
 using platform::icmp::SimplePing;
 using platform::icmp::SimplePingDelegate;
 using platform::icmp::SimplePingError;
@@ -149,9 +150,8 @@ TEST_P(SimplePingKinds, LoopbackAnswersEachFamily)
     EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
 }
 
-// Only the latest timedRequests requests keep their send time: replies to the
-// ones sent before them are unexpected, the rest are timed, across the slots'
-// first use and their reuse.
+// Only the latest timedRequests requests stay in flight: replies to the ones
+// sent before them are dropped, the rest are timed.
 TEST_P(SimplePingKinds, RepliesAreTimedForTheLatestRequestsOnly)
 {
     REQUIRE_SOCKET_KIND(GetParam());
@@ -164,16 +164,21 @@ TEST_P(SimplePingKinds, RepliesAreTimedForTheLatestRequestsOnly)
     SimplePing pinger(QStringLiteral("127.0.0.1"));
     pinger.setSocketKind(GetParam());
     pinger.setDelegate(&recorder);
+    const PingEngine::Statistics before = PingEngine::shared().statistics();
     pinger.start();
-    ASSERT_TRUE(testsupport::runUntil(
-        [&] { return recorder.replies.size() + recorder.unexpected >= burst || recorder.failed; }, 5s));
+    const auto arrived = [&] {
+        const PingEngine::Statistics &now = PingEngine::shared().statistics();
+        return (now.replies - before.replies) + (now.dropped - before.dropped);
+    };
+    ASSERT_TRUE(testsupport::runUntil([&] { return arrived() >= quint64(burst) || recorder.failed; }, 5s));
     ASSERT_FALSE(recorder.failed);
     ASSERT_EQ(recorder.sent.size(), burst);
     QList<quint16> expected;
     for (int sequence = burst - int(SimplePing::timedRequests); sequence < burst; ++sequence)
         expected << quint16(sequence);
     EXPECT_EQ(recorder.replies, expected);
-    EXPECT_EQ(recorder.unexpected, burst - int(SimplePing::timedRequests));
+    EXPECT_EQ(PingEngine::shared().statistics().dropped - before.dropped, quint64(burst) - SimplePing::timedRequests);
+    EXPECT_EQ(recorder.unexpected, 0);
 }
 
 TEST_P(SimplePingKinds, ConcurrentClientsTakeOnlyTheirOwnReplies)
@@ -197,11 +202,9 @@ TEST_P(SimplePingKinds, ConcurrentClientsTakeOnlyTheirOwnReplies)
     testsupport::runFor(100ms);
     EXPECT_EQ(first.replies, (QList<quint16>{0, 1, 2}));
     EXPECT_EQ(second.replies, QList<quint16>{0});
-    if (GetParam() == SocketKind::Raw) {
-        // Raw sockets see each other's replies: the check above was put to work.
-        EXPECT_GE(first.unexpected, 1);
-        EXPECT_GE(second.unexpected, 3);
-    }
+    // One socket for both: the replies were told apart by their sequence numbers.
+    EXPECT_EQ(firstPinger.identifier(), secondPinger.identifier());
+    EXPECT_EQ(firstPinger.openSocketKind(), GetParam());
 }
 
 TEST_P(SimplePingKinds, NothingIsReportedAfterStop)
