@@ -1,8 +1,9 @@
 #include "widget/intents/IntentsExtension.h"
 
+#include "widget/intents/CborFrameScanner.h"
 #include "widget/intents/IntentsExtensionProtocol.h"
 
-#include <QCborStreamReader>
+#include <QCborValue>
 
 #include <cerrno>
 #include <unistd.h>
@@ -57,36 +58,46 @@ QByteArray answerRequest(const QCborValue &value, IntentHandler &handler)
 int serveIntentsExtension(int input, std::FILE *output, IntentHandler &handler)
 {
     QByteArray pending;
+    CborFrameScanner scanner;
     char chunk[4096];
-    bool ended = false;
     while (true) {
-        // Answer every complete request already read.
-        while (!pending.isEmpty()) {
-            QCborStreamReader reader(pending);
-            const QCborValue request = QCborValue::fromCbor(reader);
-            if (reader.lastError() == QCborError::EndOfFile && !ended)
-                break; // the rest of this request has not arrived yet
-            if (reader.lastError() != QCborError::NoError) {
-                write(output,
-                      errorAnswer(1, QStringLiteral("unreadable input: %1").arg(reader.lastError().toString())));
+        // Answer every complete request already read. The scanner goes on where it
+        // stopped, and a request is parsed once, after its size has been checked.
+        while (true) {
+            const CborFrameScanner::Result found = scanner.scan(pending);
+            if (found == CborFrameScanner::Result::malformed) {
+                write(output, errorAnswer(1, QStringLiteral("unreadable input: not CBOR")));
                 return 1;
             }
-            pending.remove(0, qsizetype(reader.currentOffset()));
+            if (scanner.needed() > maxRequestSize ||
+                (found == CborFrameScanner::Result::incomplete && pending.size() > maxRequestSize)) {
+                write(output, errorAnswer(1, QStringLiteral("request too long")));
+                return 1;
+            }
+            if (found == CborFrameScanner::Result::incomplete)
+                break;
+            const qsizetype size = scanner.needed();
+            QCborParserError error;
+            const QCborValue request = QCborValue::fromCbor(pending.first(size), &error);
+            pending.remove(0, size);
+            scanner.reset();
+            if (error.error != QCborError::NoError) {
+                write(output, errorAnswer(1, QStringLiteral("unreadable input: %1").arg(error.errorString())));
+                return 1;
+            }
             if (!write(output, answerRequest(request, handler)))
                 return 1;
         }
-        if (ended)
-            return 0;
-        if (pending.size() > maxRequestSize) {
-            write(output, errorAnswer(1, QStringLiteral("request too long")));
-            return 1;
-        }
         // What has arrived so far, not a full buffer: a client waits for each answer.
         const ssize_t got = ::read(input, chunk, sizeof chunk);
-        if (got > 0)
+        if (got > 0) {
             pending.append(chunk, qsizetype(got));
-        else if (got == 0 || errno != EINTR)
-            ended = true;
+        } else if (got == 0 || errno != EINTR) {
+            if (pending.isEmpty())
+                return 0;
+            write(output, errorAnswer(1, QStringLiteral("unreadable input: the last request ends early")));
+            return 1;
+        }
     }
 }
 

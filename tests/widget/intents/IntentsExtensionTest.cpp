@@ -1,12 +1,17 @@
+#include "widget/intents/CborFrameScanner.h"
 #include "widget/intents/IntentHandler.h"
 #include "widget/intents/IntentsExtensionProtocol.h"
 
 #include "../core/WidgetStore.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCborStreamReader>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace widget::intents;
 using platform::intents::IntentError;
@@ -91,6 +96,69 @@ TEST(IntentTypes, ResponseCodesAndResolutionResults)
               WidgetConfigurationDeviceResolutionResult::successWithResolvedWidgetConfigurationDevice(desk));
     const auto archived = platform::intents::archivedData(desk);
     EXPECT_EQ(platform::intents::unarchivedObjectOfClass<WidgetConfigurationDevice>(archived), desk);
+}
+
+TEST(CborFrameScanner, FindsWhereEachItemEndsHoweverTheBytesArrive)
+{
+    QCborMap nested{{QStringLiteral("list"), QCborArray{1, -2, 2.5, QCborArray{}, QCborMap{}}},
+                    {QStringLiteral("bytes"), QByteArray(300, 'b')}};
+    const struct
+    {
+        const char *name;
+        QByteArray item;
+    } cases[] = {
+        {"small integer", QCborValue(7).toCbor()},
+        {"negative 64-bit integer", QCborValue(qint64(-1) << 40).toCbor()},
+        {"double", QCborValue(0.1).toCbor()},
+        {"text", QCborValue(QStringLiteral("Büro ☃")).toCbor()},
+        {"long bytes", QCborValue(QByteArray(70000, 'x')).toCbor()},
+        {"tagged", QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("2026-01-01")).toCbor()},
+        {"nested map", QCborValue(nested).toCbor()},
+        {"a keyed archive", platform::intents::archivedData(OptionsRequest())},
+        // Written in pieces: indefinite array, map and text, each closed by a break.
+        {"indefinite containers", QByteArray::fromHex("9f01bf6161f5ff7f61616162ffff")},
+        {"empty indefinite array", QByteArray::fromHex("9fff")},
+    };
+    const QByteArray next = QCborValue(42).toCbor();
+    for (const auto &[name, item] : cases) {
+        SCOPED_TRACE(name);
+        QCborParserError error;
+        QCborValue::fromCbor(item, &error);
+        ASSERT_EQ(error.error, QCborError::NoError) << "the case itself is CBOR";
+        const QByteArray input = item + next;
+        // Whole, then one byte at a time: the same end, found once it has arrived.
+        CborFrameScanner whole;
+        EXPECT_EQ(whole.scan(input), CborFrameScanner::Result::complete);
+        EXPECT_EQ(whole.needed(), item.size());
+        CborFrameScanner piecewise;
+        for (qsizetype received = 0; received < item.size(); ++received) {
+            ASSERT_EQ(piecewise.scan(QByteArrayView(input).first(received)), CborFrameScanner::Result::incomplete)
+                << received;
+            // Never past the item's end, and behind what arrived by at most a cut header.
+            ASSERT_LE(piecewise.needed(), item.size());
+            ASSERT_GE(piecewise.needed(), received - 8);
+        }
+        EXPECT_EQ(piecewise.scan(QByteArrayView(input).first(item.size())), CborFrameScanner::Result::complete);
+        EXPECT_EQ(piecewise.needed(), item.size());
+        piecewise.reset();
+        EXPECT_EQ(piecewise.scan(QByteArrayView(input).sliced(item.size())), CborFrameScanner::Result::complete);
+        EXPECT_EQ(piecewise.needed(), next.size());
+    }
+}
+
+TEST(CborFrameScanner, KnowsAnnouncedSizesBeforeTheBytesAndRefusesWhatIsNoCbor)
+{
+    // A byte string of 2^62 bytes announced in its header: its size is known at once.
+    CborFrameScanner huge;
+    EXPECT_EQ(huge.scan(QByteArray::fromHex("5b4000000000000000")), CborFrameScanner::Result::incomplete);
+    EXPECT_GT(huge.needed(), qsizetype(1) << 61);
+    CborFrameScanner beyond;
+    EXPECT_EQ(beyond.scan(QByteArray::fromHex("5bffffffffffffffff00")), CborFrameScanner::Result::incomplete);
+    EXPECT_EQ(beyond.needed(), std::numeric_limits<qsizetype>::max());
+    for (const char *hex : {"ff", "1c", "fe", "9f01fe", "df", "3f"}) {
+        CborFrameScanner scanner;
+        EXPECT_EQ(scanner.scan(QByteArray::fromHex(hex)), CborFrameScanner::Result::malformed) << hex;
+    }
 }
 
 // PelzuWidgetIntents as the system runs it: requests on its standard input,
@@ -199,6 +267,34 @@ TEST_F(Extension, RequestsItDoesNotServeAreAnsweredWithAnError)
     ASSERT_TRUE(std::holds_alternative<IntentError>(garbage));
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 1);
+}
+
+TEST_F(Extension, ARequestAnnouncedTooLongIsRefusedBeforeItsBytesArrive)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A map whose first key announces 2 MiB: refused at its header, with no byte of it sent.
+    const auto refused = exchange(QByteArray::fromHex("a15a00200000"));
+    ASSERT_TRUE(std::holds_alternative<IntentError>(refused));
+    EXPECT_EQ(std::get<IntentError>(refused).code, 1);
+    EXPECT_EQ(std::get<IntentError>(refused).description, QStringLiteral("request too long"));
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+}
+
+TEST_F(Extension, ARequestSentInPiecesIsAnsweredOnceWhole)
+{
+    store.addDevice(3, "Desk", "10.0.0.3", "AA:BB:CC:DD:EE:03", 9, "10.0.0.3");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray bytes = request();
+    const qsizetype part = bytes.size() / 3;
+    process.write(bytes.first(part));
+    ASSERT_TRUE(process.waitForBytesWritten(10000));
+    EXPECT_FALSE(process.waitForReadyRead(200)) << "answered before the request was whole";
+    EXPECT_EQ(items(exchange(bytes.sliced(part))), (QList<std::pair<QString, QString>>{{"3", "Desk"}}));
+    EXPECT_EQ(items(exchange(request())), (QList<std::pair<QString, QString>>{{"3", "Desk"}}));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 } // namespace
