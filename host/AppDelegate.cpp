@@ -12,9 +12,13 @@
 #include "platform/engine/EventChannel.h"
 #include "platform/engine/MethodChannel.h"
 
+#include <QLoggingCategory>
+
 namespace host {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAppDelegate, "pelzu.host.delegate")
 
 using platform::channels::HostChannels::unavailableCode;
 using platform::channels::HostChannels::unrecognisedArgumentsText;
@@ -163,7 +167,11 @@ void AppDelegate::handleControlCenterCall(const platform::widgetkit::WidgetReloa
         return;
     }
     // Without a widget host there are no controls to refresh: nothing to report.
-    widgetReload.reloadAllControls();
+    widgetReload.post(platform::widgetkit::WidgetHostMessage::reloadAllControls,
+                      [](std::optional<platform::widgetkit::WidgetReloadError> error) {
+                          if (error && error->kind != platform::widgetkit::WidgetReloadError::Kind::noWidgetHost)
+                              qCWarning(lcAppDelegate).noquote() << "control reload failed:" << error->reason;
+                      });
     result.success(true);
 }
 

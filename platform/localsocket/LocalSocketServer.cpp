@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -197,6 +198,7 @@ void LocalSocketServer::acceptPending()
         if (connectionCount() >= _options.maxConnections) {
             qCWarning(lcLocalSocket) << "turned a peer away:" << _options.maxConnections << "already connected to"
                                      << socketPath();
+            tellRefused(peer.get());
             continue;
         }
         auto *connection = new LocalConnection(std::move(peer), _options.limits, this);
@@ -207,6 +209,20 @@ void LocalSocketServer::acceptPending()
         });
         Q_EMIT newConnection(connection);
     }
+}
+
+void LocalSocketServer::tellRefused(int peer) const
+{
+    if (_options.refusal.isEmpty())
+        return;
+    char header[frameHeaderSize];
+    qToBigEndian(quint32(_options.refusal.size()), header);
+    const QByteArray frame = QByteArray(header, frameHeaderSize) + _options.refusal;
+    // A new connection's buffer is empty, so a short frame leaves whole; a failure here only
+    // leaves the peer to see the close alone.
+    const ssize_t sent = ::send(peer, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent != frame.size())
+        qCDebug(lcLocalSocket) << "could not tell a turned-away peer";
 }
 
 void LocalSocketServer::pauseAccepting()

@@ -14,7 +14,8 @@
 // - <name>.lock is held (flock) while serving, so a second process is told AlreadyServed, and the
 //   socket file found without it is stale and replaced; only the socket file we made is removed;
 // - the socket is 0600 before it listens, and only peers of this user (SO_PEERCRED) are served;
-// - at most maxConnections peers at once: extra peers are turned away, and a failing accept
+// - at most maxConnections peers at once: extra peers are turned away (told so when a refusal is
+//   set), and a failing accept
 //   (descriptors exhausted) is logged and retried until descriptors return, never fatal;
 // - each peer is held to LocalSocketLimits (frame cap, unfinished-frame and idle time-outs,
 //   unread-output cap).
@@ -50,6 +51,9 @@ public:
         LocalSocketLimits limits;
         // Peers served at once; more are accepted and closed at once.
         int maxConnections = 8;
+        // When set, sent as one frame to a peer turned away for want of a slot, before it is
+        // closed, so that it can tell a refusal from a request that was taken.
+        QByteArray refusal = {};
         // Wait before accepting again after accept has failed for want of descriptors.
         std::chrono::milliseconds acceptRetry{200};
     };
@@ -77,6 +81,7 @@ Q_SIGNALS:
 private:
     void acceptPending();
     void pauseAccepting();
+    void tellRefused(int peer) const;
 
     Options _options;
     posix::UniqueFd _lockFile;

@@ -25,13 +25,26 @@ QLatin1StringView text(WidgetHostMessage message)
     Q_UNREACHABLE();
 }
 
-QByteArray encode(WidgetHostMessage message)
+namespace {
+
+QByteArray frame(QLatin1StringView payload)
 {
-    const QLatin1StringView payload = text(message);
     const quint32 size = quint32(payload.size());
     QByteArray frame;
     frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
     return frame.append(payload.data(), payload.size());
+}
+
+} // namespace
+
+QByteArray encode(WidgetHostMessage message)
+{
+    return frame(text(message));
+}
+
+QByteArray encodeRefusal()
+{
+    return frame(QLatin1StringView(WidgetHostSocket::refusal));
 }
 
 std::optional<WidgetHostMessage> decodeWidgetHostMessage(QByteArrayView payload)

@@ -62,10 +62,11 @@ WidgetExtension::~WidgetExtension()
 
 std::optional<QString> WidgetExtension::start()
 {
-    if (const auto error = _server->listen())
-        return error;
+    // Restored before listening: a reload accepted by the socket must find the placements it reloads.
     if (const auto complaint = _host->restore())
         qCWarning(lcWidgetExtension).noquote() << *complaint;
+    if (const auto error = _server->listen())
+        return error;
     _window = std::make_unique<platform::widgetkit::WidgetHostWindow>(*_host);
     const auto appearance = platform::plugins::Appearance::instance();
     _window->setColorScheme(schemeOf(appearance->brightness()));

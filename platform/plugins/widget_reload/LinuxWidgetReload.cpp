@@ -21,8 +21,16 @@ LinuxWidgetReload::LinuxWidgetReload(QString directory)
 void LinuxWidgetReload::reloadAllTimelines()
 {
     // The client never waits for the host, so this is fine on the UI thread.
-    if (const auto error = widgetkit::WidgetReloadClient(_directory).reloadAllTimelines())
-        qCDebug(lcWidgetReload).noquote() << "widget reload dropped:" << error->reason;
+    widgetkit::WidgetReloadClient(_directory)
+        .post(widgetkit::WidgetHostMessage::reloadAllTimelines, [](std::optional<widgetkit::WidgetReloadError> error) {
+            if (!error)
+                return;
+            // No host running is no loss: it reloads everything when it starts.
+            if (error->kind == widgetkit::WidgetReloadError::Kind::noWidgetHost)
+                qCDebug(lcWidgetReload).noquote() << "widget reload dropped:" << error->reason;
+            else
+                qCWarning(lcWidgetReload).noquote() << "widget reload failed:" << error->reason;
+        });
 }
 
 } // namespace platform::plugins

@@ -8,7 +8,8 @@ namespace platform::plugins {
 
 // Sends "reload all timelines" to the widget host's socket in the user's
 // runtime folder. With no widget host running the request is dropped silently:
-// the host rebuilds every timeline when it starts anyway.
+// the host rebuilds every timeline when it starts anyway. A request the host
+// turns away is sent once more a moment later, and logged if it fails again.
 class LinuxWidgetReload final : public WidgetReload
 {
 public:

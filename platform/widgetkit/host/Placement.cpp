@@ -1,11 +1,18 @@
 #include "platform/widgetkit/host/Placement.h"
 
+#include "platform/posix/SystemError.h"
+#include "platform/posix/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform::widgetkit {
 
@@ -71,9 +78,7 @@ std::optional<Placement> PlacementStore::fromJson(const QJsonObject &json)
 
 QList<Placement> PlacementStore::load(QString *error) const
 {
-    QFile file(_path);
-    if (!file.exists())
-        return {};
+    const QByteArray nativePath = QFile::encodeName(_path);
     const auto unreadable = [&](const QString &why) {
         // Kept for the user rather than overwritten by the next save.
         const QString aside = _path + QStringLiteral(".unreadable");
@@ -82,13 +87,37 @@ QList<Placement> PlacementStore::load(QString *error) const
         setError(error, QStringLiteral("%1: %2 (moved to %3)").arg(_path, why, aside));
         return QList<Placement>();
     };
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Without O_NONBLOCK a FIFO would hold the open until someone writes to it.
+    const posix::UniqueFd fd(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid()) {
+        if (errno == ENOENT)
+            return {};
+        setError(error, QStringLiteral("%1: %2").arg(_path, posix::systemError(errno)));
+        return {};
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd.get(), &info) != 0) {
+        setError(error, QStringLiteral("%1: %2").arg(_path, posix::systemError(errno)));
+        return {};
+    }
+    if (!S_ISREG(info.st_mode))
+        return unreadable(QStringLiteral("not a regular file"));
+    if (info.st_size > maxFileSize)
+        return unreadable(QStringLiteral("larger than %1 bytes").arg(maxFileSize));
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         setError(error, QStringLiteral("%1: %2").arg(_path, file.errorString()));
         return {};
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    // At most one byte past the limit: a file that grew meanwhile is still refused.
+    const QByteArray bytes = file.read(maxFileSize + 1);
     file.close();
+    if (bytes.size() > maxFileSize)
+        return unreadable(QStringLiteral("larger than %1 bytes").arg(maxFileSize));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
         !document.object().value(placementsKey).isArray())
         return unreadable(QStringLiteral("not a placements file"));

@@ -36,8 +36,12 @@ public:
 
     const QString &path() const { return _path; }
 
-    // The stored placements; none stored is an empty list. A file that cannot be
-    // read as placements is moved aside (".unreadable") rather than overwritten
+    // Far above any real set of placements.
+    static constexpr qint64 maxFileSize = 1024 * 1024;
+
+    // The stored placements; none stored is an empty list. Only a regular file of
+    // at most maxFileSize bytes is read: anything else, or a file that cannot be
+    // read as placements, is moved aside (".unreadable") rather than overwritten
     // later, and gives the empty list with `error` set.
     QList<Placement> load(QString *error = nullptr) const;
     bool save(const QList<Placement> &placements, QString *error = nullptr) const;

@@ -1,6 +1,7 @@
 #include "platform/widgetkit/host/WidgetHost.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcWidgetHost, "pelzu.widgethost")
@@ -43,7 +44,14 @@ std::optional<QString> WidgetHost::restore()
 {
     QString error;
     const QList<Placement> stored = _store.load(&error);
+    QSet<QUuid> restored;
     for (const Placement &placement : stored) {
+        // Every id names one placement and one timeline: a second entry would start a timeline nothing frees.
+        if (restored.contains(placement.id)) {
+            qCWarning(lcWidgetHost) << "dropped a second placement with the id" << placement.id.toString();
+            continue;
+        }
+        restored.insert(placement.id);
         const bool known =
             placement.type == Placement::Type::widget
                 ? widget(placement.kind) && widget(placement.kind)->supportedFamilies.contains(placement.family)

@@ -16,7 +16,9 @@ localsocket::LocalSocketServer::Options serverOptions(const WidgetHostServer::Op
     // A sender connects, sends and closes: one that lingers without a request is dropped.
     limits.idleTimeout = options.readTimeout;
     limits.maxQueuedOutput = 0; // nothing is ever answered
-    return {options.folder, QString::fromLatin1(WidgetHostSocket::name), limits};
+    localsocket::LocalSocketServer::Options server{options.folder, QString::fromLatin1(WidgetHostSocket::name), limits};
+    server.refusal = QByteArray(WidgetHostSocket::refusal);
+    return server;
 }
 
 } // namespace

@@ -15,7 +15,8 @@ namespace platform::widgetkit {
 // shared local-socket server: takes the reload requests other programs of this
 // user send (WidgetReloadClient), one frame each. One host per folder; frames
 // longer than the longest request end the connection, and so does a
-// connection that sends nothing whole in time.
+// connection that sends nothing whole in time. A peer turned away for want of a
+// slot is sent the refusal frame, so its sender knows to try again.
 class WidgetHostServer final : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
     struct Options
     {
         QString folder = WidgetHostSocket::defaultDirectory();
-        std::chrono::milliseconds readTimeout{5000};
+        std::chrono::milliseconds readTimeout = WidgetHostSocket::idleTimeout;
     };
 
     explicit WidgetHostServer(Options options, QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/widgetkit/host/IntentRunner.h"
 #include "platform/widgetkit/host/Placement.h"
 #include "platform/widgetkit/host/TimelineController.h"
+#include "platform/widgetkit/host/WidgetHost.h"
 #include "platform/widgetkit/host/WidgetHostServer.h"
 
 #include "support/EventLoop.h"
@@ -12,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +26,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace platform::widgetkit;
 using namespace std::chrono_literals;
@@ -197,6 +204,71 @@ TEST(PlacementStore, DropsEntriesItCannotRead)
     }
 }
 
+TEST(PlacementStore, OnlyASmallRegularFileIsReadAnythingElseIsSetAside)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("placements.json"));
+    const QByteArray native = QFile::encodeName(path);
+    const auto writeFile = [&](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QByteArray empty = QJsonDocument(QJsonObject{{"placements", QJsonArray()}}).toJson();
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+    } cases[] = {
+        // A FIFO held the host's start for as long as nobody wrote to it.
+        {"fifo", [&] { return ::mkfifo(native.constData(), 0600) == 0; }},
+        // A link to an endless device grew without bound.
+        {"endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+        {"folder", [&] { return QDir().mkdir(path); }},
+        {"larger than the limit",
+         [&] { return writeFile(empty + QByteArray(PlacementStore::maxFileSize - empty.size() + 1, ' ')); }},
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(make());
+        QString error;
+        EXPECT_TRUE(PlacementStore(path).load(&error).isEmpty());
+        EXPECT_TRUE(error.contains(QStringLiteral(".unreadable"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << "moved aside, so the next save writes a new file";
+        const QString aside = path + QStringLiteral(".unreadable");
+        ASSERT_TRUE(QFileInfo(aside).isSymLink() || QFileInfo::exists(aside));
+        QFileInfo(aside).isDir() ? QDir(aside).removeRecursively() : QFile::remove(aside);
+    }
+    // At the limit a file is still read.
+    ASSERT_TRUE(writeFile(empty + QByteArray(PlacementStore::maxFileSize - empty.size(), ' ')));
+    QString error;
+    EXPECT_TRUE(PlacementStore(path).load(&error).isEmpty());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(WidgetHost, RestoresEachPlacementIdOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("placements.json"));
+    const Placement other{
+        QUuid::createUuid(), Placement::Type::widget, QStringLiteral("Scripted"), WidgetFamily::systemSmall, {}};
+    ASSERT_TRUE(PlacementStore(path).save({placed, placed, other, placed}));
+    ScriptedProvider provider;
+    WidgetHost host(WidgetBundle{{provider.declaration()}, {}}, PlacementStore(path), {});
+    QSignalSpy added(&host, &WidgetHost::placementAdded);
+    EXPECT_FALSE(host.restore());
+    ASSERT_EQ(host.placements().size(), 2);
+    EXPECT_EQ(host.placements()[0].id, placed.id);
+    EXPECT_EQ(host.placements()[1].id, other.id);
+    EXPECT_EQ(added.size(), 2);
+    // One timeline each, and the duplicates are gone from the file at the next change.
+    ASSERT_TRUE(testsupport::runUntil([&] { return provider.runs >= 2; }, 2s));
+    testsupport::runFor(100ms);
+    EXPECT_EQ(provider.runs, 2);
+    ASSERT_TRUE(host.remove(other.id));
+    EXPECT_EQ(PlacementStore(path).load(), QList<Placement>{placed});
+}
+
 // An intent that takes its time, as a name lookup may.
 struct SlowIntent final : AppIntent
 {
@@ -297,6 +369,95 @@ TEST_F(HostServer, UnknownOversizeOrUnfinishedRequestsAreNotTaken)
         },
         3s));
     EXPECT_TRUE(requests.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostServer, APeerTurnedAwayIsToldAndTheReloadIsSentOnceMore)
+{
+    options.readTimeout = WidgetHostServer::Options().readTimeout;
+    WidgetHostServer server(options);
+    ASSERT_FALSE(server.listen());
+    QSignalSpy requests(&server, &WidgetHostServer::requestReceived);
+
+    // Every slot held by a peer that sends nothing.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(server.socketPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(3000));
+    }
+    testsupport::runFor(50ms); // the host accepts them
+    QLocalSocket turnedAway;
+    turnedAway.connectToServer(server.socketPath());
+    ASSERT_TRUE(turnedAway.waitForConnected(3000));
+    ASSERT_TRUE(testsupport::runUntil([&] { return turnedAway.state() == QLocalSocket::UnconnectedState; }, 3s));
+    EXPECT_EQ(turnedAway.readAll(), encodeRefusal());
+
+    // The reload is turned away too, then taken once the idle peers have been dropped.
+    std::vector<std::optional<WidgetReloadError>> outcomes;
+    WidgetReloadClient(options.folder)
+        .post(WidgetHostMessage::reloadAllTimelines,
+              [&](std::optional<WidgetReloadError> error) { outcomes.push_back(error); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return !outcomes.empty(); }, 5s));
+    EXPECT_EQ(outcomes[0], std::nullopt);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][0].value<WidgetHostMessage>(), WidgetHostMessage::reloadAllTimelines);
+    for (const auto &peer : idle)
+        EXPECT_EQ(peer->state(), QLocalSocket::UnconnectedState) << "idle peers are dropped";
+    testsupport::runFor(100ms);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(HostServer, AReloadTurnedAwayTwiceIsReportedAndOneTakenIsNot)
+{
+    // A host that turns every peer away, counting them.
+    ASSERT_TRUE(QDir().mkpath(options.folder));
+    QLocalServer refusing;
+    ASSERT_TRUE(refusing.listen(WidgetHostSocket::path(options.folder)));
+    int connections = 0;
+    QObject::connect(&refusing, &QLocalServer::newConnection, &refusing, [&] {
+        while (QLocalSocket *peer = refusing.nextPendingConnection()) {
+            ++connections;
+            peer->write(encodeRefusal());
+            peer->disconnectFromServer();
+        }
+    });
+    std::vector<std::optional<WidgetReloadError>> outcomes;
+    QElapsedTimer clock;
+    clock.start();
+    WidgetReloadClient(options.folder)
+        .post(WidgetHostMessage::reloadAllControls,
+              [&](std::optional<WidgetReloadError> error) { outcomes.push_back(error); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return !outcomes.empty(); }, 5s));
+    ASSERT_TRUE(outcomes[0]);
+    EXPECT_EQ(outcomes[0]->kind, WidgetReloadError::Kind::refused) << outcomes[0]->reason.toStdString();
+    EXPECT_EQ(connections, 2);
+    EXPECT_GE(clock.elapsed(), WidgetHostSocket::retryDelay.count()) << "tried again only after the delay";
+    refusing.close();
+
+    // A host that takes the request: one connection, reported as taken.
+    auto server = std::make_unique<WidgetHostServer>(options);
+    ASSERT_FALSE(server->listen());
+    QSignalSpy requests(server.get(), &WidgetHostServer::requestReceived);
+    outcomes.clear();
+    WidgetReloadClient(options.folder)
+        .post(WidgetHostMessage::reloadAllControls,
+              [&](std::optional<WidgetReloadError> error) { outcomes.push_back(error); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return !outcomes.empty(); }, 5s));
+    EXPECT_EQ(outcomes[0], std::nullopt);
+    EXPECT_EQ(requests.size(), 1);
+    // With no host at all nothing waits: the answer comes at once.
+    server.reset();
+    outcomes.clear();
+    WidgetReloadClient(options.folder)
+        .post(WidgetHostMessage::reloadAllControls,
+              [&](std::optional<WidgetReloadError> error) { outcomes.push_back(error); });
+    ASSERT_EQ(outcomes.size(), 1u);
+    ASSERT_TRUE(outcomes[0]);
+    EXPECT_EQ(outcomes[0]->kind, WidgetReloadError::Kind::noWidgetHost);
 }
 
 } // namespace
