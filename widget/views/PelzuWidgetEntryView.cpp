@@ -26,6 +26,11 @@ using Target = PelzuWidgetEntryView::Target;
 
 namespace {
 
+// The placeholder: faded as a whole, each text a capsule of this share of its line height and opacity.
+constexpr qreal placeholderOpacity = 0.55;
+constexpr qreal placeholderBarHeight = 0.6;
+constexpr qreal placeholderBarOpacity = 0.35;
+
 struct Tile
 {
     Target target;
@@ -46,17 +51,36 @@ struct Look
     const WidgetPalette &palette;
     bool accented;
     bool light;
+    bool redacted = false; // the placeholder: shapes instead of texts
 
     // In accented rendering the system tints primary content white.
     QColor text() const { return accented ? QColor(Qt::white) : palette.text; }
     QColor cardFill() const { return accented ? whiteAt(0.12) : palette.widgetCard; }
 };
 
+// Where a redacted text stands: a capsule as wide as the text would be, in a faint tint of its colour.
+void drawRedacted(QPainter &painter, const QRectF &rect, qreal textWidth, qreal textHeight, const QColor &color,
+                  Qt::Alignment alignment)
+{
+    const qreal height = textHeight * placeholderBarHeight;
+    QRectF bar(0, 0, std::min(rect.width(), textWidth), height);
+    const qreal x = alignment & Qt::AlignHCenter ? rect.center().x() - bar.width() / 2 : rect.left();
+    const qreal y = alignment & Qt::AlignTop ? rect.top() + (textHeight - height) / 2 : rect.center().y() - height / 2;
+    bar.moveTopLeft(QPointF(x, y));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(color, placeholderBarOpacity));
+    painter.drawRoundedRect(bar, height / 2, height / 2);
+}
+
 // One line of text in `rect`: shrunk down to half size before it is cut.
 void drawLine(QPainter &painter, const QRectF &rect, const QString &text, QFont font, const QColor &color,
-              Qt::Alignment alignment, qreal minimumScale)
+              Qt::Alignment alignment, qreal minimumScale, bool redacted = false)
 {
     const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+    if (redacted) {
+        drawRedacted(painter, rect, width, QFontMetricsF(font).height(), color, alignment);
+        return;
+    }
     if (width > rect.width() && width > 0) {
         const qreal scale = std::max(minimumScale, rect.width() / width);
         font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
@@ -94,22 +118,26 @@ void drawStatusPill(QPainter &painter, const QPointF &topLeft, qreal maxWidth, b
     const QRectF pill(topLeft, QSizeF(2 * style.pillPaddingX + symbolWidth + style.pillSpacing + textWidth,
                                       height + 2 * style.pillPaddingY));
 
-    const QColor background = look.accented ? whiteAt(0.18)
-                              : isAwake     ? withOpacity(look.palette.awake, 0.15)
-                                            : withOpacity(look.palette.notAwake, 0.12);
-    const QColor foreground = look.accented ? look.text()
-                              : isAwake     ? look.palette.awakeText
-                                            : look.palette.notAwakeText;
+    // The placeholder's state is no device's: a neutral capsule.
+    const QColor background = look.redacted   ? withOpacity(look.text(), placeholderBarOpacity / 2)
+                              : look.accented ? whiteAt(0.18)
+                              : isAwake       ? withOpacity(look.palette.awake, 0.15)
+                                              : withOpacity(look.palette.notAwake, 0.12);
+    const QColor foreground = look.accented || look.redacted ? look.text()
+                              : isAwake                      ? look.palette.awakeText
+                                                             : look.palette.notAwakeText;
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 
     const QRectF symbolRect(pill.left() + style.pillPaddingX, pill.top() + style.pillPaddingY, symbolWidth, height);
-    painter.setFont(symbolFont);
-    painter.setPen(foreground);
-    painter.drawText(symbolRect, Qt::AlignCenter, symbol);
+    if (!look.redacted) {
+        painter.setFont(symbolFont);
+        painter.setPen(foreground);
+        painter.drawText(symbolRect, Qt::AlignCenter, symbol);
+    }
     drawLine(painter, QRectF(symbolRect.right() + style.pillSpacing, symbolRect.top(), textWidth, height), label,
-             textFont, foreground, Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor);
+             textFont, foreground, Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor, look.redacted);
 }
 
 void drawDeviceCard(QPainter &painter, const DeviceLayout &layout, const WidgetDevice &device, const Look &look,
@@ -119,7 +147,8 @@ void drawDeviceCard(QPainter &painter, const DeviceLayout &layout, const WidgetD
     const QFont nameFont = style.nameFont();
     const qreal nameHeight = QFontMetricsF(nameFont).height();
     drawLine(painter, QRectF(layout.cardContent.topLeft(), QSizeF(layout.cardContent.width(), nameHeight)),
-             device.device.name, nameFont, look.text(), Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor);
+             device.device.name, nameFont, look.text(), Qt::AlignLeft | Qt::AlignVCenter, style.minimumScaleFactor,
+             look.redacted);
     drawStatusPill(painter,
                    QPointF(layout.cardContent.left(), layout.cardContent.top() + nameHeight + style.cardSpacing),
                    layout.cardContent.width(), device.isAwake, look, style);
@@ -168,7 +197,7 @@ void drawTile(QPainter &painter, const QRectF &rect, const Tile &tile, const Loo
     WidgetImages::draw(painter, QString::fromLatin1(tile.image), image, look.text());
     drawLine(painter, QRectF(rect.left() + 4, image.bottom() + style.tileSpacing, rect.width() - 8, textHeight),
              WidgetStrings::text(QString::fromLatin1(tile.label)), font, look.text(), Qt::AlignCenter,
-             style.minimumScaleFactor);
+             style.minimumScaleFactor, look.redacted);
 }
 
 // Multi-line centred texts under the badge; shrunk together (to half size at
@@ -213,13 +242,22 @@ void drawNoDevice(QPainter &painter, WidgetFamily family, const QSizeF &size, co
 
     painter.save();
     painter.setClipRect(layout.content);
-    painter.setFont(titleFont);
-    painter.setPen(look.text());
-    painter.drawText(QRectF(layout.content.left(), y, layout.content.width(), titleBox.height()), flags, title);
-    y += titleBox.height() + style.noDeviceSpacing;
-    painter.setFont(hintFont);
-    painter.setPen(look.palette.widgetSecondaryText);
-    painter.drawText(QRectF(layout.content.left(), y, layout.content.width(), hintBox.height()), flags, hint);
+    const QRectF titleRect(layout.content.left(), y, layout.content.width(), titleBox.height());
+    const QRectF hintRect(layout.content.left(), titleRect.bottom() + style.noDeviceSpacing, layout.content.width(),
+                          hintBox.height());
+    if (look.redacted) {
+        const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+        drawRedacted(painter, titleRect, titleBox.width(), QFontMetricsF(titleFont).height(), look.text(), centred);
+        drawRedacted(painter, hintRect, hintBox.width(), QFontMetricsF(hintFont).height(),
+                     look.palette.widgetSecondaryText, centred);
+    } else {
+        painter.setFont(titleFont);
+        painter.setPen(look.text());
+        painter.drawText(titleRect, flags, title);
+        painter.setFont(hintFont);
+        painter.setPen(look.palette.widgetSecondaryText);
+        painter.drawText(hintRect, flags, hint);
+    }
     painter.restore();
 }
 
@@ -310,7 +348,7 @@ QUrl PelzuWidgetEntryView::selectionLink(qint64 deviceId)
 
 QRectF PelzuWidgetEntryView::targetRect(Target target) const
 {
-    if (!_entry || !_entry->device || target == Target::none)
+    if (!_entry || !_entry->device || target == Target::none || isRedacted())
         return {};
     const QSizeF points = platform::widgetkit::widgetSize(_environment.family);
     const DeviceLayout layout = DeviceLayout::compute(_environment.family, points);
@@ -371,8 +409,9 @@ void PelzuWidgetEntryView::paintEvent(QPaintEvent *)
     const WidgetStyle &style = WidgetStyle::standard();
     const bool accented = _environment.renderingMode == WidgetRenderingMode::accented;
     // The tinted home screen sits on a dark backdrop whatever the appearance.
+    const bool redacted = isRedacted();
     const Look look{accented ? WidgetPalette::dark() : WidgetPalette::forScheme(_environment.colorScheme), accented,
-                    _environment.colorScheme == ColorScheme::light};
+                    _environment.colorScheme == ColorScheme::light, redacted};
 
     // The home screen's widget shape.
     QPainterPath shape;
@@ -382,6 +421,9 @@ void PelzuWidgetEntryView::paintEvent(QPaintEvent *)
                      diagonalGradient(bounds, look.palette.widgetGradientStart, look.palette.widgetGradientEnd));
     if (!_entry)
         return;
+    // The placeholder is drawn faded, so it reads as content still to come.
+    if (redacted)
+        painter.setOpacity(placeholderOpacity);
 
     if (!_entry->device) {
         drawNoDevice(painter, _environment.family, size, look, style);
@@ -399,7 +441,8 @@ void PelzuWidgetEntryView::paintEvent(QPaintEvent *)
 
 void PelzuWidgetEntryView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    // The placeholder's sample device is no device of the user's: nothing to tap.
+    if (event->button() != Qt::LeftButton || isRedacted())
         return;
     _pressed = targetAt(event->position());
     if (buttonIndex(_pressed) >= 0)
@@ -426,7 +469,7 @@ void PelzuWidgetEntryView::mouseReleaseEvent(QMouseEvent *event)
 
 void PelzuWidgetEntryView::activate(Target target)
 {
-    if (!_entry || !_entry->device)
+    if (!_entry || !_entry->device || isRedacted())
         return;
     const qint64 id = _entry->device->device.id;
     switch (target) {

@@ -39,6 +39,12 @@ public:
     // The pressed-scale of a button (the ring and tiles), for tests.
     PressableButtonStyle &buttonStyle(Target target);
 
+    // Drawn as a placeholder (texts as shapes), taking no taps.
+    bool isRedacted() const
+    {
+        return _environment.redactionReasons == platform::widgetkit::RedactionReasons::placeholder;
+    }
+
     // "pelzu://device/select?deviceId=<id>".
     static QUrl selectionLink(qint64 deviceId);
 

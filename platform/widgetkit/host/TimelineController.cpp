@@ -133,6 +133,7 @@ void TimelineController::show(const EntryPointer &entry)
     if (entry == _current)
         return;
     _current = entry;
+    _showsPlaceholder = false;
     Q_EMIT entryChanged(_current);
 }
 

@@ -28,6 +28,8 @@ public:
     void reload();
     bool isReloading() const { return _running; }
     const EntryPointer &currentEntry() const { return _current; }
+    // True until the first entry of a timeline is shown.
+    bool showsPlaceholder() const { return _showsPlaceholder; }
     // When the next timeline is asked for by itself; invalid when never.
     QDateTime nextReloadDate() const;
     int completedReloads() const { return _completed; }
@@ -49,6 +51,7 @@ private:
     EntryPointer _current;
     bool _running = false;
     bool _again = false;
+    bool _showsPlaceholder = true;
     int _completed = 0;
     QTimer _entryTimer;
     QTimer _reloadTimer;

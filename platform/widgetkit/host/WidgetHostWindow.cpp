@@ -150,7 +150,9 @@ bool WidgetHostWindow::editInteractively(const QUuid &id)
 
 WidgetEnvironment WidgetHostWindow::environmentFor(const Placement &placement) const
 {
-    return {placement.family, _scheme, _mode};
+    const TimelineController *timeline = _host.timeline(placement.id);
+    const bool placeholder = timeline && timeline->showsPlaceholder();
+    return {placement.family, _scheme, _mode, placeholder ? RedactionReasons::placeholder : RedactionReasons::none};
 }
 
 void WidgetHostWindow::addFrame(const QUuid &id)
@@ -172,7 +174,12 @@ void WidgetHostWindow::addFrame(const QUuid &id)
         WidgetView *view = declaration->makeView(frame);
         view->setEnvironment(environmentFor(*placement));
         view->showEntry(timeline->currentEntry());
-        connect(timeline, &TimelineController::entryChanged, view, &WidgetView::showEntry);
+        connect(timeline, &TimelineController::entryChanged, view, [this, view, id](const EntryPointer &entry) {
+            // The first real entry lifts the placeholder's redaction.
+            if (const auto current = _host.placement(id))
+                view->setEnvironment(environmentFor(*current));
+            view->showEntry(entry);
+        });
         connect(view, &WidgetView::openUrlRequested, this, [this](const QUrl &url) { _host.openUrl(url); });
         connect(view, &WidgetView::runIntentRequested, this,
                 [this](std::shared_ptr<const AppIntent> intent) { _host.runIntent(std::move(intent)); });

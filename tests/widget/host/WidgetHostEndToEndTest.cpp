@@ -138,13 +138,16 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     extension->window().show();
     auto &host = extension->host();
 
-    // Before its first timeline a widget shows the sample device.
+    // Before its first timeline a widget shows the sample device, as a placeholder that takes no taps.
     const auto small =
         host.addWidget(PelzuWidget::kind, WidgetFamily::systemSmall, deviceConfiguration(deskId, "Desk"));
     ASSERT_TRUE(small);
     PelzuWidgetEntryView *smallView = entryView(*extension, *small);
     ASSERT_TRUE(smallView);
     EXPECT_EQ(shownName(smallView), "Home PC");
+    EXPECT_TRUE(smallView->isRedacted());
+    QTest::mouseClick(smallView, Qt::LeftButton, {}, QPoint(smallView->width() / 2, 30));
+    QTest::mouseClick(smallView, Qt::LeftButton, {}, QPoint(smallView->width() / 2, smallView->height() - 50));
     const auto medium =
         host.addWidget(PelzuWidget::kind, WidgetFamily::systemMedium, deviceConfiguration(deskId, "Desk"));
     ASSERT_TRUE(medium);
@@ -163,6 +166,8 @@ TEST_F(WidgetHostEndToEnd, PlacedWidgetsAndControlFollowTheStoreAndSendWhatTheyA
     ASSERT_TRUE(
         testsupport::runUntil([&] { return shownName(smallView) == "Desk" && shownName(mediumView) == "Desk"; }, 5s));
     EXPECT_TRUE(smallView->entry()->device->isAwake);
+    EXPECT_FALSE(smallView->isRedacted());
+    EXPECT_FALSE(mediumView->isRedacted());
 
     // App renames the device and asks for a reload over the socket.
     testsupport::waitForTask(devices->updateDevice(app::Device(

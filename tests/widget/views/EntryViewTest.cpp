@@ -250,6 +250,47 @@ TEST(EntryViewTaps, SmallHasNoGridAndTheNoDeviceViewHasNoTargets)
     EXPECT_TRUE(intents.isEmpty());
 }
 
+TEST(EntryViewPlaceholder, IsDrawnFadedWithShapesForItsTextsAndTakesNoTaps)
+{
+    const PelzuWidgetEntry sample = PelzuWidgetProvider::sampleEntry(QDateTime::currentDateTime());
+    ASSERT_TRUE(sample.device);
+    WidgetEnvironment environment{medium, ColorScheme::light};
+    const QImage real = render(sample, environment, "placeholder-off-medium-light");
+    environment.redactionReasons = platform::widgetkit::RedactionReasons::placeholder;
+    const QImage placeholder = render(sample, environment, "placeholder-medium-light");
+
+    // No text is drawn in the text colour: the name and the tile labels are faint shapes.
+    const WidgetPalette &palette = WidgetPalette::light();
+    const DeviceLayout layout = DeviceLayout::compute(medium, platform::widgetkit::widgetSize(medium));
+    EXPECT_FALSE(extentOf(real, palette.text, layout.cardContent.toRect(), 40).isEmpty());
+    EXPECT_TRUE(extentOf(placeholder, palette.text, layout.cardContent.toRect(), 40).isEmpty());
+    EXPECT_FALSE(extentOf(real, palette.awakeText, layout.card.toRect(), 20).isEmpty());
+    EXPECT_TRUE(extentOf(placeholder, palette.awakeText, layout.card.toRect(), 20).isEmpty()) << "no awake state";
+    for (const QRectF &tile : layout.tiles)
+        EXPECT_TRUE(extentOf(placeholder, palette.text, tile.toRect(), 40).isEmpty());
+
+    // Taps anywhere on it open nothing and run nothing.
+    PelzuWidgetEntryView view;
+    view.setEnvironment(environment);
+    view.setEntry(sample);
+    QSignalSpy links(&view, &PelzuWidgetEntryView::openUrlRequested);
+    QSignalSpy intents(&view, &PelzuWidgetEntryView::runIntentRequested);
+    for (int y = 8; y < view.height(); y += 16)
+        for (int x = 8; x < view.width(); x += 16)
+            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(x, y));
+    EXPECT_TRUE(links.isEmpty());
+    EXPECT_TRUE(intents.isEmpty());
+    EXPECT_DOUBLE_EQ(view.buttonStyle(Target::ring).scale(), 1.0) << "not even pressed";
+
+    // The first real entry lifts the redaction and the taps work again.
+    environment.redactionReasons = platform::widgetkit::RedactionReasons::none;
+    view.setEnvironment(environment);
+    view.setEntry(deviceEntry(9, "Desk", true));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, view.targetRect(Target::card).center().toPoint());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0][0].toUrl(), QUrl("pelzu://device/select?deviceId=9"));
+}
+
 TEST(EntryViewTaps, PressedButtonsShrinkTo95PercentAndReleaseOffTheButtonDoesNothing)
 {
     testsupport::AnimationDriver animations;
