@@ -12,10 +12,11 @@
 
 namespace widget {
 
-// The widget's face for one entry: the device card with its status pill above
-// the wake ring (and, in the medium family, the two-by-two grid of power
-// actions), or the hint to pick a device. Painted to the family's size; the
-// card opens the application on the device, the ring and tiles run intents.
+// The widget's face for one entry: a DeviceView for a configured device (its
+// DeviceCard above the WakeRingButton and, in the medium family, the
+// PowerActionsGrid), a NoDeviceView otherwise, on the container background.
+// Painted to the family's size; it takes the taps: the card opens the
+// application on the device, the ring and tiles run intents.
 class PelzuWidgetEntryView final : public platform::widgetkit::WidgetView
 {
     Q_OBJECT

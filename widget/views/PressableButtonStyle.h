@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPainter>
+#include <QRectF>
 #include <QVariantAnimation>
 
 namespace widget {
@@ -22,6 +24,17 @@ public:
     void setPressed(bool pressed);
     // The current scale, for paint code.
     qreal scale() const;
+
+    // Paints `paint` scaled by `scale` about the centre of `rect`.
+    template <typename Paint> static void paintScaled(QPainter &painter, const QRectF &rect, qreal scale, Paint &&paint)
+    {
+        painter.save();
+        painter.translate(rect.center());
+        painter.scale(scale, scale);
+        painter.translate(-rect.center());
+        paint();
+        painter.restore();
+    }
 
 Q_SIGNALS:
     void scaleChanged();
