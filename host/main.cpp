@@ -1,5 +1,7 @@
 #include "host/AppDelegate.h"
 #include "host/shared/WatchSessionManager.h"
+#include "platform/desktop/DesktopIdentity.h"
+#include "platform/desktop/ProgramCommandLine.h"
 #include "platform/engine/Engine.h"
 #include "platform/plugins/deep_links/DeepLinkForwarder.h"
 #include "platform/plugins/deep_links/DeepLinkServer.h"
@@ -38,31 +40,30 @@ host::AppDelegate::Services services()
     };
 }
 
-// Whether Qt can show a window here at all; without this check a start with
-// no display ends in Qt's own abort.
-bool hasDisplay()
-{
-    const auto set = [](const char *name) { return !qEnvironmentVariableIsEmpty(name); };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
+const platform::desktop::ProgramDescription program{
+    QStringLiteral("Pelzu"),
+    QStringLiteral("Wakes and powers the computers on your local network."),
+    true,
+    {QStringLiteral("PELZU_APP_GROUP_DIR"), QStringLiteral("PELZU_DOCUMENTS_DIR"), QStringLiteral("PELZU_WEBSITE_URL"),
+     QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"),
+     QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM")},
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     platform::posix::raiseOpenFileLimit();
-    if (!hasDisplay()) {
-        std::fprintf(stderr, "Pelzu: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                             "Start it from a desktop session, under xvfb-run, or with QT_QPA_PLATFORM=offscreen.\n");
-        return 1;
-    }
+    const auto commandLine = platform::desktop::beginProgram(argc, argv, program);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelzu"));
+    platform::desktop::applyDesktopIdentity();
 
-    // A link to open is the first argument (the desktop entry runs "Pelzu %u").
+    // A link to open is the one argument (the desktop entry runs "Pelzu %u").
     // When Pelzu already runs, it takes the link and this start ends here.
-    const QString argument = QApplication::arguments().value(1);
-    const std::optional<QString> link = argument.isEmpty() ? std::nullopt : std::optional<QString>(argument);
+    const std::optional<QString> link = commandLine.link;
     if (link) {
         using platform::plugins::DeepLinkForwarder;
         QString why;
@@ -83,7 +84,9 @@ int main(int argc, char *argv[])
     QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::linkReceived, &deepLinkServer,
                      [deepLinks](const QString &later) { deepLinks->deliver(later); });
     if (const auto error = deepLinkServer.listen())
-        std::fprintf(stderr, "Pelzu: links opened later will not reach this instance: %s\n", qPrintable(error->reason));
+        // The watch session lives in the same runtime folder: what stops the one stops the other.
+        std::fprintf(stderr, "Pelzu: links opened later and the watch cannot reach this Pelzu: %s\n",
+                     qPrintable(error->reason));
 
     host::AppDelegate delegate(services());
     // App keeps using the engine until the event loop ends.

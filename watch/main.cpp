@@ -5,6 +5,8 @@
 #include "watch/PhoneConnection.h"
 #include "watch/WatchTexts.h"
 
+#include "platform/desktop/DesktopIdentity.h"
+#include "platform/desktop/ProgramCommandLine.h"
 #include "platform/posix/OpenFileLimit.h"
 #include "platform/watchconnectivity/WatchSideSession.h"
 #include "platform/watchkit/UserDefaults.h"
@@ -15,8 +17,18 @@
 int main(int argc, char **argv)
 {
     platform::posix::raiseOpenFileLimit();
+    const platform::desktop::ProgramDescription program{
+        QStringLiteral("PelzuWatch"),
+        QStringLiteral("The watch companion: lists the devices of the running Pelzu and wakes or commands them."),
+        false,
+        {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR"),
+         QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM")},
+    };
+    if (const auto exitStatus = platform::desktop::beginProgram(argc, argv, program).exitStatus)
+        return *exitStatus;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWatch"));
+    platform::desktop::applyDesktopIdentity();
 
     platform::watchkit::UserDefaults defaults(platform::watchkit::UserDefaults::standardPath());
     platform::watchconnectivity::WatchSideSession session;

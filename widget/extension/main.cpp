@@ -1,5 +1,7 @@
 #include "widget/extension/WidgetExtension.h"
 
+#include "platform/desktop/DesktopIdentity.h"
+#include "platform/desktop/ProgramCommandLine.h"
 #include "platform/posix/OpenFileLimit.h"
 
 #include <QApplication>
@@ -10,8 +12,19 @@
 int main(int argc, char *argv[])
 {
     platform::posix::raiseOpenFileLimit();
+    const platform::desktop::ProgramDescription program{
+        QStringLiteral("PelzuWidgetExtension"),
+        QStringLiteral("The widget host: shows the Pelzu widgets and controls you place, in a window."),
+        false,
+        {QStringLiteral("PELZU_APP_GROUP_DIR"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_RUNTIME_DIR"),
+         QStringLiteral("TMPDIR"), QStringLiteral("QT_LOGGING_RULES"),
+         QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM")},
+    };
+    if (const auto exitStatus = platform::desktop::beginProgram(argc, argv, program).exitStatus)
+        return *exitStatus;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWidgetExtension"));
+    platform::desktop::applyDesktopIdentity();
 
     widget::WidgetExtension::Options options;
     if (options.placementsPath.isEmpty()) {
