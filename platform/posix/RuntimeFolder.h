@@ -31,12 +31,18 @@ struct PrivateFolderError
 // $XDG_RUNTIME_DIR/pelzu. Without an absolute XDG_RUNTIME_DIR, a folder of this user's own in
 // the temporary folder (pelzu-<uid>); securePrivateFolder() then makes sure it is ours alone.
 // Holds the program's local sockets and the watch's pairing record.
+// The temporary folder is $TMPDIR as given (an absolute path), else /tmp. Not QDir::tempPath():
+// it resolves the path, and a TMPDIR that names no folder resolves to nothing, which would put
+// the runtime folder at the root of the file system.
 inline QString runtimeFolderPath()
 {
     const QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!base.isEmpty() && QDir::isAbsolutePath(base))
         return QDir::cleanPath(base) + QLatin1String("/pelzu");
-    return QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/pelzu-%1").arg(::geteuid());
+    const QString temporary = qEnvironmentVariable("TMPDIR");
+    const QString folder =
+        !temporary.isEmpty() && QDir::isAbsolutePath(temporary) ? QDir::cleanPath(temporary) : QStringLiteral("/tmp");
+    return folder + QStringLiteral("/pelzu-%1").arg(::geteuid());
 }
 
 // What makes the open folder `folderFd` unsafe to use, if anything: an entry that another user owns.

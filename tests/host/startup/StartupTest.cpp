@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -150,4 +152,24 @@ TEST(PelzuStartup, FailsClearlyWithoutAnAppLibrary)
         EXPECT_TRUE(errors.contains(QLatin1String(c.reason))) << errors.toStdString();
         EXPECT_TRUE(pelzu.outputLines().isEmpty());
     }
+}
+
+// Links opened later and the watch reach Pelzu through its runtime folder; when none can be
+// made, Pelzu says so (and where) instead of going on silently. A TMPDIR that names no folder
+// is not swapped for another place.
+TEST(PelzuStartup, SaysWhenLinksAndTheWatchCannotReachIt)
+{
+    PelzuInstall pelzu; // no App: Pelzu ends right after setting up its sockets
+    ASSERT_TRUE(pelzu.ok());
+    QProcessEnvironment environment = pelzu.process().processEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/nonexistent-pelzu-tmp"));
+    pelzu.process().setProcessEnvironment(environment);
+    ASSERT_TRUE(pelzu.run());
+    const QString errors = QString::fromUtf8(pelzu.process().readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Pelzu: links opened later and the watch cannot reach this Pelzu: "
+                                               "/nonexistent-pelzu-tmp/pelzu-%1: cannot create folder")
+                                    .arg(::geteuid())))
+        << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/pelzu-%1").arg(::geteuid())));
 }

@@ -4,6 +4,7 @@
 #include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FdCount.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -355,6 +356,25 @@ TEST_F(DeepLinkServerTest, LockFilePlantedByAnotherUserIsNotTakenForARunningInst
     EXPECT_EQ(error->code, DeepLinkError::Code::UnsafeFolder) << error->reason.toStdString();
     EXPECT_TRUE(error->reason.contains(QStringLiteral("deep-links.lock belongs to another user")))
         << error->reason.toStdString();
+}
+
+// A TMPDIR that names no folder is not replaced by another place (the root folder, as a
+// resolved path of nothing would give): the folder cannot be made, and listening says where.
+TEST_F(DeepLinkServerTest, WithAMissingTemporaryFolderThereIsNoRuntimeFolder)
+{
+    testsupport::ScopedEnvironment env;
+    env.unset("XDG_RUNTIME_DIR").set("TMPDIR", "/nonexistent-pelzu-tmp");
+    const QString missing = DeepLinkSocketFolder::defaultPath();
+    EXPECT_EQ(missing, QStringLiteral("/nonexistent-pelzu-tmp/pelzu-%1").arg(::geteuid()));
+
+    DeepLinkServer server(DeepLinkServerOptions{missing});
+    const auto error = server.listen();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->reason.startsWith(missing + QStringLiteral(": cannot create folder")))
+        << error->reason.toStdString();
+
+    env.set("TMPDIR", "relative/tmp"); // not absolute: the system's temporary folder
+    EXPECT_EQ(DeepLinkSocketFolder::defaultPath(), QStringLiteral("/tmp/pelzu-%1").arg(::geteuid()));
 }
 
 TEST_F(DeepLinkServerTest, WithoutARuntimeFolderOfTheSessionAPrivateOneIsUsed)
