@@ -6,7 +6,8 @@ namespace platform::plugins {
 
 // Linux has no application groups: the container is $PELZU_APP_GROUP_DIR, else
 // a folder named after the group in the XDG data folder; the documents folder is
-// $PELZU_DOCUMENTS_DIR, else Pelzu/Documents in the XDG data folder.
+// $PELZU_DOCUMENTS_DIR, else Pelzu/Documents in the XDG data folder. A relative setting is
+// ignored with a warning, as relative XDG values are.
 class LinuxAppGroupDirectory final : public AppGroupDirectory
 {
 public:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <optional>
 
 using platform::plugins::AppGroupDirectory;
@@ -30,6 +32,8 @@ const Case cases[] = {
     {"empty settings are unset", "", "", "/xdg", "/home/u", "/xdg/group.com.pelzu", "/xdg/Pelzu/Documents"},
     {"home by default", nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/group.com.pelzu",
      "/home/u/.local/share/Pelzu/Documents"},
+    {"relative settings are ignored", "group", "./docs", "/xdg", "/home/u", "/xdg/group.com.pelzu",
+     "/xdg/Pelzu/Documents"},
     {"relative xdg is ignored", nullptr, nullptr, "rel/xdg", "/home/u", "/home/u/.local/share/group.com.pelzu",
      "/home/u/.local/share/Pelzu/Documents"},
     {"no home, no folder", nullptr, nullptr, nullptr, nullptr, std::nullopt, std::nullopt},
@@ -57,6 +61,32 @@ TEST(LinuxAppGroupDirectoryTest, FoldersFollowTheSettingsThenTheXdgDataFolder)
         EXPECT_EQ(locator.containerDirectory(QStringLiteral("group.com.pelzu")), c.container);
         EXPECT_EQ(locator.documentsDirectory(), c.documents);
     }
+}
+
+// Captures what the locator logs; one message handler for the whole process.
+QStringList logged;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged.append(message);
+}
+
+TEST(LinuxAppGroupDirectoryTest, RelativeSettingIsRefusedWithOneMessagePerValue)
+{
+    testsupport::ScopedEnvironment env;
+    env.set("PELZU_APP_GROUP_DIR", "data/group").set("PELZU_DOCUMENTS_DIR", "/srv/docs").set("XDG_DATA_HOME", "/xdg");
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    const LinuxAppGroupDirectory locator;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(locator.containerDirectory(QStringLiteral("group.com.pelzu")), QString("/xdg/group.com.pelzu"));
+    env.set("PELZU_APP_GROUP_DIR", "other");
+    EXPECT_EQ(locator.containerDirectory(QStringLiteral("group.com.pelzu")), QString("/xdg/group.com.pelzu"));
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(logged.size(), 2) << qPrintable(logged.join('\n'));
+    EXPECT_EQ(logged[0], QStringLiteral("PELZU_APP_GROUP_DIR=data/group is ignored: it must be an absolute path; the "
+                                        "default folder is used"));
+    EXPECT_TRUE(logged[1].startsWith(QStringLiteral("PELZU_APP_GROUP_DIR=other is ignored")));
 }
 
 class FixedLocator : public AppGroupDirectory
