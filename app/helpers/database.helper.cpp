@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDatabase, "pelzu.database")
 
@@ -103,17 +104,28 @@ void apply(sqlite::Database &db, const SchemaStatement &statement)
 // commit - on the UI thread - wait until the read ends; with the write-ahead log readers
 // keep reading their snapshot while App writes. The mode is stored in the file, so every
 // later connection, the readers' included, uses it too.
+// Said as a warning once a run; every later open meets the same file and the same reason,
+// so the repeats are debug messages.
+void warnAboutJournalMode(const QString &text)
+{
+    static bool warned = false;
+    if (std::exchange(warned, true))
+        qCDebug(lcDatabase).noquote() << text;
+    else
+        qCWarning(lcDatabase).noquote() << text;
+}
+
 void useWriteAheadLog(sqlite::Database &db)
 {
     try {
         const QList<sqlite::Row> rows = db.query(QStringLiteral("PRAGMA journal_mode = WAL"));
         const auto *mode = rows.isEmpty() ? nullptr : std::get_if<QString>(&rows.first().at(0));
         if (!mode || mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            qCWarning(lcDatabase).noquote() << "the database stays in journal mode" << (mode ? *mode : QString());
+            warnAboutJournalMode(QStringLiteral("the database stays in journal mode ") + (mode ? *mode : QString()));
     } catch (const sqlite::Error &error) {
         // Switching needs the file to itself for a moment; a reader that holds it longer than
         // the busy time-out leaves the old mode in place until the next start. Writes still work.
-        qCWarning(lcDatabase).noquote() << "cannot switch the database to the write-ahead log:" << error.message();
+        warnAboutJournalMode(QStringLiteral("cannot switch the database to the write-ahead log: ") + error.message());
     }
 }
 

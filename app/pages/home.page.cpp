@@ -66,7 +66,7 @@ QCoro::Task<> askForLocalNetwork(std::shared_ptr<platform::plugins::WifiInfo> wi
     try {
         co_await PermissionsHelper::requestLocalNetworkPermission(std::move(wifi), std::move(network));
     } catch (const std::exception &error) {
-        qCInfo(lcHome) << "local-network ask ended:" << error.what();
+        qCDebug(lcHome) << "local-network ask ended:" << error.what();
     }
 }
 

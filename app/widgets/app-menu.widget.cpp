@@ -59,7 +59,7 @@ QCoro::Task<> askAvailability(QPointer<AppMenu> menu, std::shared_ptr<platform::
     try {
         available = co_await review->isAvailable();
     } catch (const std::exception &error) {
-        qCInfo(lcAppMenu) << "store review availability unknown:" << error.what();
+        qCDebug(lcAppMenu) << "store review availability unknown:" << error.what();
     }
     if (menu)
         answer(available);
@@ -70,7 +70,7 @@ QCoro::Task<> ignoringFailure(QCoro::Task<> task)
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {
-        qCInfo(lcAppMenu) << "menu action ended:" << error.what();
+        qCDebug(lcAppMenu) << "menu action ended:" << error.what();
     }
 }
 

@@ -164,7 +164,7 @@ QCoro::Task<> DeviceCommandsCubit::offerReview(int wakeCount)
         available = co_await review->isAvailable();
     } catch (const std::runtime_error &error) {
         // The store's trouble must not cost the user the wake.
-        qCInfo(lcDeviceCommands) << "store review unavailable:" << error.what();
+        qCDebug(lcDeviceCommands) << "store review unavailable:" << error.what();
         co_return;
     }
     if (available)

@@ -150,7 +150,7 @@ QCoro::Task<> MenuCubit::importDevices(std::shared_ptr<OverwriteExistingDevicesD
         imported = co_await _services.files->importDevices();
     } catch (const std::exception &error) {
         // A file that cannot be picked or read ends the import quietly.
-        qCInfo(lcMenu) << "import ended:" << error.what();
+        qCDebug(lcMenu) << "import ended:" << error.what();
         co_return;
     }
     if (!self || !imported)

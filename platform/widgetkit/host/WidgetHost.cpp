@@ -67,7 +67,7 @@ std::optional<QString> WidgetHost::restore()
             Q_EMIT placementAdded(placement.id);
         }
     }
-    qCInfo(lcWidgetHost) << "restored" << _placements.size() << "placements from" << _store.path();
+    qCDebug(lcWidgetHost) << "restored" << _placements.size() << "placements from" << _store.path();
     if (!error.isEmpty())
         return error;
     return std::nullopt;
@@ -173,7 +173,7 @@ void WidgetHost::requestReload(WidgetHostMessage message)
 
 void WidgetHost::reloadAllTimelines()
 {
-    qCInfo(lcWidgetHost) << "reloading" << _timelines.size() << "timelines";
+    qCDebug(lcWidgetHost) << "reloading" << _timelines.size() << "timelines";
     Q_EMIT timelinesReloadStarted();
     for (TimelineController *controller : std::as_const(_timelines))
         controller->reload();
@@ -181,7 +181,7 @@ void WidgetHost::reloadAllTimelines()
 
 void WidgetHost::reloadAllControls()
 {
-    qCInfo(lcWidgetHost) << "reloading the controls";
+    qCDebug(lcWidgetHost) << "reloading the controls";
     Q_EMIT controlsReloaded();
 }
 

@@ -338,7 +338,7 @@ protected:
         environment.insert(QStringLiteral("PELZU_APP_GROUP_DIR"), store.container());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pelzu.widgethost.info=true"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pelzu.widgethost.debug=true"));
         output.clear();
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
