@@ -6,7 +6,6 @@
 #include "cubit/onboarding_cubit/onboarding_cubit.h"
 #include "cubit/privacy_policy_cubit/privacy_policy_cubit.h"
 #include "lang/app-localizations.h"
-#include "platform/ui/UiTestSupport.h"
 #include "services/file.service.h"
 #include "services/user.service.h"
 #include "services/watch.service.h"
@@ -18,6 +17,7 @@
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
+#include "support/UiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "platform/ui/CrossFadeSwitcher.h"
-#include "UiTestSupport.h"
 #include "support/AnimationDriver.h"
+#include "support/UiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>

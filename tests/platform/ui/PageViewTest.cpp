@@ -1,7 +1,7 @@
 #include "platform/ui/PageView.h"
-#include "UiTestSupport.h"
 #include "platform/ui/PageController.h"
 #include "support/AnimationDriver.h"
+#include "support/UiTestSupport.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "platform/ui/PopupMenu.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QPainter>
 #include <QSignalSpy>

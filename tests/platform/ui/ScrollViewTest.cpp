@@ -1,4 +1,3 @@
-#include "UiTestSupport.h"
 #include "platform/ui/EdgeOverscroll.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/FadingEdges.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/SwipeRow.h"
 #include "support/AnimationDriver.h"
 #include "support/EventLoop.h"
+#include "support/UiTestSupport.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "platform/ui/SlidingPanel.h"
-#include "UiTestSupport.h"
 #include "platform/ui/SlidingPanelController.h"
 #include "support/AnimationDriver.h"
+#include "support/UiTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "platform/ui/SnackBarPresenter.h"
-#include "UiTestSupport.h"
 #include "support/AnimationDriver.h"
+#include "support/UiTestSupport.h"
 
 #include <QSignalSpy>
 #include <QVariantAnimation>

@@ -1,9 +1,9 @@
 #include "platform/ui/SwipeRow.h"
-#include "UiTestSupport.h"
 #include "platform/ui/SwipeController.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipePanePainter.h"
 #include "support/AnimationDriver.h"
+#include "support/UiTestSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
