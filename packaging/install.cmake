@@ -17,14 +17,8 @@ if(PELZU_INSTALL_STRIP)
     install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 endif()
 
-foreach(program Pelzu PelzuWidgetExtension PelzuWidgetIntents PelzuWatch)
-    if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${PELZU_INSTALL_DIR})
-    endif()
-endforeach()
-if(TARGET App)
-    install(TARGETS App LIBRARY DESTINATION ${PELZU_INSTALL_DIR})
-endif()
+install(TARGETS Pelzu PelzuWidgetExtension PelzuWidgetIntents PelzuWatch RUNTIME DESTINATION ${PELZU_INSTALL_DIR})
+install(TARGETS App LIBRARY DESTINATION ${PELZU_INSTALL_DIR})
 
 # <prefix>/bin/Pelzu, a relative link, so the tree can be moved (DESTDIR, packages).
 file(MAKE_DIRECTORY "${pelzu_stage}/bin")
