@@ -4,9 +4,14 @@
 #include "helpers/ip-address.helper.h"
 #include "types/domain-regex.h"
 
+#include <QBasicTimer>
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimerEvent>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -33,6 +38,102 @@ std::optional<int> latencyOf(std::optional<double> roundTrip)
         return std::nullopt;
     return int(truncated);
 }
+
+QCoro::Task<> runAwakeStatusCheck(std::shared_ptr<Device::AwakeState> state, std::shared_ptr<DevicePinger> pinger,
+                                  QHostAddress address)
+{
+    DeviceAwakeStatus result;
+    if (pinger) {
+        try {
+            const std::optional<double> roundTrip = co_await pinger->ping(address, Device::awakeStatusTimeoutInMs);
+            if (const auto latency = latencyOf(roundTrip))
+                result = DeviceAwakeStatus{DeviceAwakeStatusEnum::AWAKE, latency};
+        } catch (const std::runtime_error &error) {
+            // A failed or timed-out ping (ChannelError from the host) only means the device is not awake.
+            qCDebug(lcAwakeStatus) << "ping of" << address.toString() << "failed:" << error.what();
+        }
+    }
+    state->pingPending = false;
+    state->awakeStatusSubject.add(result);
+}
+
+// The checks asked for in one go (a round over every device) start a slice at a
+// time, one slice per turn of the event loop, so the host's side of the pings and
+// their answers never hold the UI thread for long. The first slice of a turn
+// starts at once; the queue keeps, per waiting check, only what its ping needs.
+// UI thread only; one per application, deleted with it.
+class AwakeCheckQueue final : public QObject
+{
+public:
+    static void start(std::shared_ptr<Device::AwakeState> state, std::shared_ptr<DevicePinger> pinger,
+                      QHostAddress address)
+    {
+        QPointer<AwakeCheckQueue> &queue = instance();
+        if (!queue) {
+            if (!QCoreApplication::instance()) {
+                // No event loop to spread the checks over.
+                runAwakeStatusCheck(std::move(state), std::move(pinger), std::move(address));
+                return;
+            }
+            queue = new AwakeCheckQueue(QCoreApplication::instance());
+        }
+        queue->add(Waiting{std::move(state), std::move(pinger), std::move(address)});
+    }
+
+    static qsizetype waiting()
+    {
+        const QPointer<AwakeCheckQueue> &queue = instance();
+        return queue ? qsizetype(queue->_waiting.size()) : 0;
+    }
+
+private:
+    static QPointer<AwakeCheckQueue> &instance()
+    {
+        static QPointer<AwakeCheckQueue> queue;
+        return queue;
+    }
+
+    struct Waiting
+    {
+        std::shared_ptr<Device::AwakeState> state;
+        std::shared_ptr<DevicePinger> pinger;
+        QHostAddress address;
+    };
+
+    using QObject::QObject;
+
+    void add(Waiting check)
+    {
+        if (_waiting.empty() && _startedThisTurn < Device::checksStartedPerTurn) {
+            ++_startedThisTurn;
+            runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address));
+        } else {
+            _waiting.push_back(std::move(check));
+        }
+        // The next turn counts afresh and takes the next slice.
+        if (!_turn.isActive())
+            _turn.start(0, this);
+    }
+
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != _turn.timerId())
+            return QObject::timerEvent(event);
+        _startedThisTurn = 0;
+        while (!_waiting.empty() && _startedThisTurn < Device::checksStartedPerTurn) {
+            Waiting check = std::move(_waiting.front());
+            _waiting.pop_front();
+            ++_startedThisTurn;
+            runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address));
+        }
+        if (_startedThisTurn == 0)
+            _turn.stop();
+    }
+
+    std::deque<Waiting> _waiting;
+    int _startedThisTurn = 0;
+    QBasicTimer _turn;
+};
 
 } // namespace
 
@@ -82,6 +183,11 @@ QCoro::Task<QHostAddress> Device::resolveWakeAddress(QString text, std::shared_p
     co_return *literal;
 }
 
+qsizetype Device::awakeChecksWaitingToStart()
+{
+    return AwakeCheckQueue::waiting();
+}
+
 void Device::updateAwakeStatus()
 {
     if (_state->pingPending)
@@ -89,25 +195,7 @@ void Device::updateAwakeStatus()
     _state->pingPending = true;
     _state->awakeStatusSubject.add(DeviceAwakeStatus{DeviceAwakeStatusEnum::PENDING, std::nullopt});
     // Runs on by itself; the state it holds keeps the stream alive until it ends.
-    runAwakeStatusCheck(_state, _network.pinger, _pingAddress);
-}
-
-QCoro::Task<> Device::runAwakeStatusCheck(std::shared_ptr<AwakeState> state, std::shared_ptr<DevicePinger> pinger,
-                                          QHostAddress address)
-{
-    DeviceAwakeStatus result;
-    if (pinger) {
-        try {
-            const std::optional<double> roundTrip = co_await pinger->ping(address, awakeStatusTimeoutInMs);
-            if (const auto latency = latencyOf(roundTrip))
-                result = DeviceAwakeStatus{DeviceAwakeStatusEnum::AWAKE, latency};
-        } catch (const std::runtime_error &error) {
-            // A failed or timed-out ping (ChannelError from the host) only means the device is not awake.
-            qCDebug(lcAwakeStatus) << "ping of" << address.toString() << "failed:" << error.what();
-        }
-    }
-    state->pingPending = false;
-    state->awakeStatusSubject.add(result);
+    AwakeCheckQueue::start(_state, _network.pinger, _pingAddress);
 }
 
 QList<std::pair<QString, sqlite::Value>> Device::toMap() const

@@ -77,16 +77,22 @@ public:
     // "macAddress", "port", "pingAddress", "groupId" (absent ids as NULL).
     QList<std::pair<QString, sqlite::Value>> toMap() const;
 
-private:
+    // How many awake-status checks may start in one turn of the event loop; the
+    // rest wait in a queue that starts as many at every later turn. A check
+    // round of a long list thus never holds the UI thread for more than a few
+    // milliseconds at a time, and input is handled between the slices.
+    static constexpr int checksStartedPerTurn = 64;
+    // Checks asked for whose ping has not gone out yet (all devices together).
+    static qsizetype awakeChecksWaitingToStart();
+
+    // The state of one device's checks, shared with a check that outlives the device.
     struct AwakeState
     {
         platform::bloc::ValueStream<DeviceAwakeStatus> awakeStatusSubject{DeviceAwakeStatus{}};
-        bool pingPending = false; // the "_pingSubscription": a check of this object is in flight
+        bool pingPending = false; // the "_pingSubscription": a check of this object is queued or in flight
     };
 
-    static QCoro::Task<> runAwakeStatusCheck(std::shared_ptr<AwakeState> state, std::shared_ptr<DevicePinger> pinger,
-                                             QHostAddress address);
-
+private:
     std::optional<qint64> _id;
     QString _name;
     QString _ipAddress;

@@ -3,7 +3,10 @@
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +296,43 @@ TEST_F(DeviceCubitTest, AReloadThatEndsAfterALaterOneIsDropped)
         EXPECT_EQ(published, c.published);
         EXPECT_EQ(idsOf(cubit.state()), (std::vector<qint64>{1, 2}));
     }
+}
+
+// A round over a long list starts its pings a slice per turn of the event loop:
+// every device shows PENDING at once, input queued meanwhile is handled before
+// the last slice goes out, and in the end every device has been pinged once.
+TEST_F(DeviceCubitTest, ALongRoundStartsItsPingsASliceAtATime)
+{
+    const int count = 3 * app::Device::checksStartedPerTurn + 5;
+    env.seed(count);
+    DeviceCubit cubit(env.initialState(), env.services());
+    EXPECT_EQ(env.pinger->calls().size(), app::Device::checksStartedPerTurn);
+    EXPECT_EQ(app::Device::awakeChecksWaitingToStart(), count - app::Device::checksStartedPerTurn);
+    for (const DevicePtr &device : cubit.state().devices)
+        EXPECT_EQ(device->awakeStatus().value().status, DeviceAwakeStatusEnum::PENDING);
+
+    // Stands for a click that arrives while the round is under way.
+    qsizetype pingedWhenHandled = -1;
+    QTimer::singleShot(0, &cubit, [&] { pingedWhenHandled = env.pinger->calls().size(); });
+    // A second round asked for meanwhile adds nothing: every device is pending.
+    cubit.setAwakeStatusTimer();
+    ASSERT_TRUE(testsupport::runUntil([&] { return app::Device::awakeChecksWaitingToStart() == 0; }));
+    EXPECT_GT(pingedWhenHandled, 0);
+    EXPECT_LT(pingedWhenHandled, count);
+
+    ASSERT_EQ(env.pinger->calls().size(), count);
+    QSet<QString> pinged;
+    for (const auto &call : env.pinger->calls())
+        pinged.insert(call.address.toString());
+    EXPECT_EQ(pinged.size(), count);
+
+    while (env.pinger->waiting() > 0)
+        env.pinger->answer(4.0);
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        return std::all_of(cubit.state().devices.begin(), cubit.state().devices.end(), [](const DevicePtr &device) {
+            return device->awakeStatus().value().status == DeviceAwakeStatusEnum::AWAKE;
+        });
+    }));
 }
 
 } // namespace

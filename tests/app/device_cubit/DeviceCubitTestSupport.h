@@ -69,7 +69,9 @@ public:
     }
     ~DeviceCubitEnvironment()
     {
-        // A check that never ends would keep its device's stream alive for good.
+        // Checks still waiting to start start now; a check that never ends would
+        // keep its device's stream alive for good.
+        testsupport::drainPostedEvents();
         while (pinger->waiting() > 0)
             pinger->fail();
         testsupport::drainPostedEvents();
