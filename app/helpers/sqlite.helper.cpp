@@ -149,6 +149,39 @@ Value Statement::column(int column) const
     }
 }
 
+Statement::Type Statement::columnType(int column) const
+{
+    switch (sqlite3_column_type(_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Float;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(_statement, column);
+}
+
+QString Statement::text(int column) const
+{
+    return QString::fromUtf8(utf8(column));
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    // The text first, then its length: that order keeps SQLite from converting twice.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_statement, column));
+    return QByteArrayView(text, sqlite3_column_bytes(_statement, column));
+}
+
 Row Statement::row()
 {
     const int count = columnCount();

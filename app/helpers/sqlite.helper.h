@@ -3,6 +3,7 @@
 #include "helpers/sqlite-value.helper.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,15 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     Value column(int column) const;
+
+    // Typed reads of the current row by position, without a Value in between:
+    // what long lists are read with.
+    enum class Type { Integer, Float, Text, Blob, Null };
+    Type columnType(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step() or reset().
+    QByteArrayView utf8(int column) const;
     // The current row with its column names.
     Row row();
 

@@ -1,10 +1,15 @@
 // Time to open the shared database and read every device, per device, on both
 // sides of the file: App's helper (open, schema check, full query) and the
-// host's reader (open, full query, records), as a widget refresh would.
+// host's reader (open, full query, records), as a widget refresh would; and
+// App's device store turning every row into a Device, as each list load does
+// (target: below 3 us per device).
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
+#include "services/device.service.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -67,6 +72,22 @@ void BM_HostGetDevices(benchmark::State &state)
 }
 BENCHMARK(BM_HostGetDevices)->Unit(benchmark::kMillisecond);
 
+// App's list load on its open connection: one query, every row a Device.
+void BM_AppDeviceServiceDevices(benchmark::State &state)
+{
+    const auto db = app::openDatabase(databasePath);
+    app::DeviceService service([db]() -> QCoro::Task<std::shared_ptr<app::sqlite::Database>> { co_return db; },
+                               nullptr);
+    for (auto _ : state) {
+        const QList<app::DevicePtr> devices = QCoro::waitFor(service.devices());
+        if (devices.size() != deviceCount)
+            state.SkipWithError("wrong number of devices");
+        benchmark::DoNotOptimize(devices);
+    }
+    perDevice(state);
+}
+BENCHMARK(BM_AppDeviceServiceDevices)->Unit(benchmark::kMillisecond);
+
 // One lookup as a widget makes it: open, find one row, close.
 void BM_HostGetDevice(benchmark::State &state)
 {
@@ -85,6 +106,7 @@ BENCHMARK(BM_HostGetDevice)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

@@ -139,14 +139,22 @@ TEST(DeviceStoreTest, RowsThatAreNoDeviceAreSkippedAndKept)
                        "(5, 'No port', '10.0.0.5', 'AA:BB:CC:DD:EE:05', NULL, '10.0.0.5', NULL), "
                        "(6, 'Bad ping', '10.0.0.6', 'AA:BB:CC:DD:EE:06', 9, 'router', NULL), "
                        "(7, 'No MAC', '10.0.0.7', NULL, 9, '10.0.0.7', NULL), "
-                       "(8, 'Fine', 'server', 'AA:BB:CC:DD:EE:08', 9, '10.0.0.8', 2)"));
+                       "(8, 'Fine', 'server', 'AA:BB:CC:DD:EE:08', 9, '10.0.0.8', 2), "
+                       // A literal followed by more text, stored bytes instead of text, and a literal
+                       // padded past the longest address text.
+                       "(9, 'NUL in ping', '10.0.0.9', 'AA:BB:CC:DD:EE:09', 9, '10.0.0.9' || char(0) || '7', NULL), "
+                       "(10, 'Blob ping', '10.0.0.10', 'AA:BB:CC:DD:EE:0A', 9, CAST('10.0.0.10' AS BLOB), NULL), "
+                       "(11, 'Long ping', '10.0.0.11', 'AA:BB:CC:DD:EE:0B', 9, '10.0.0.11' || printf('%60s', ''), "
+                       "NULL), "
+                       "(12, 'Six', 'fe80::c', 'AA:BB:CC:DD:EE:0C', 9, NULL, NULL)"));
 
     EXPECT_EQ(read(*stores.devices), (std::vector<std::string>{
                                          "1|Old|192.168.1.20|AA:BB:CC:DD:EE:01|9|192.168.1.20|none",
                                          "3|Later|10.0.0.3|AA:BB:CC:DD:EE:03|7|10.0.0.3|none",
                                          "8|Fine|server|AA:BB:CC:DD:EE:08|9|10.0.0.8|2",
+                                         "12|Six|fe80::c|AA:BB:CC:DD:EE:0C|9|fe80::c|none",
                                      }));
-    EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM devices")).size(), 8u);
+    EXPECT_EQ(stores.dump(QStringLiteral("SELECT id FROM devices")).size(), 12u);
 }
 
 // Saved before the form checked the whole text: such a row still loads, with
