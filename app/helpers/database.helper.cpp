@@ -120,8 +120,15 @@ void useWriteAheadLog(sqlite::Database &db)
     try {
         const QList<sqlite::Row> rows = db.query(QStringLiteral("PRAGMA journal_mode = WAL"));
         const auto *mode = rows.isEmpty() ? nullptr : std::get_if<QString>(&rows.first().at(0));
-        if (!mode || mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        if (!mode || mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
             warnAboutJournalMode(QStringLiteral("the database stays in journal mode ") + (mode ? *mode : QString()));
+            return;
+        }
+        // With the log a commit need not wait for the disk: the log is flushed at each
+        // checkpoint, so a power cut can lose the last commits but never corrupts the
+        // file. Writes run on the UI thread, where a flush is a visible stall. This is a
+        // setting of this connection only.
+        db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } catch (const sqlite::Error &error) {
         // Switching needs the file to itself for a moment; a reader that holds it longer than
         // the busy time-out leaves the old mode in place until the next start. Writes still work.

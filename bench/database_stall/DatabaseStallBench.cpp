@@ -1,12 +1,16 @@
 // The longest wait of App's UI thread on a database write while another process
 // reads the same file in a loop, as the widget, intents and watch readers do.
 //
-// For each journal mode: App's helper creates the file and fills it, a child process
-// (this program with --reader) reads every device through the host's reader in a
-// loop, and App writes one row at a time on its own connection, as its stores do
-// on the UI thread. Each write is timed; the longest is the stall the user would see.
-// "delete" is SQLite's rollback journal, which App used before; "wal" is what
-// App's helper sets now.
+// For each journal mode and flush level: App's helper creates the file and fills
+// it, a child process (this program with --reader) reads every device through the
+// host's reader in a loop, and App writes one row at a time on its own
+// connection, as its stores do on the UI thread. Each write is timed; the longest
+// is the stall the user would see. "delete/full" is SQLite's rollback journal,
+// which App used first; "wal/full" the write-ahead log with a flush per commit;
+// "wal/normal" what App's helper sets now (the log is flushed at checkpoints).
+//
+// Argument: the folder to put the database in (default: the temporary folder).
+// Give a folder on a real disk, e.g. the build folder: flush times are the point.
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
@@ -14,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -94,14 +99,23 @@ struct Figures
     QString readerReport;
 };
 
-// `program` empty: App writes alone, the baseline of the disk's own flush times.
-Figures measure(const QString &journalMode, const QString &program)
+struct Mode
 {
-    QTemporaryDir dir;
+    const char *journal;
+    const char *synchronous;
+};
+
+// `program` empty: App writes alone, the baseline of the disk's own flush times.
+Figures measure(const QString &folder, const Mode &mode, const QString &program)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/pelzu-stall-XXXXXX"));
+    if (!dir.isValid())
+        qFatal("cannot make a folder in %s", qPrintable(folder));
     qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
     const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
     const auto db = app::openDatabase(path);
-    db->query(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode));
+    db->query(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(mode.journal)));
+    db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(mode.synchronous)));
     fill(*db);
 
     QProcess reader;
@@ -152,13 +166,19 @@ int main(int argc, char **argv)
     if (application.arguments().contains(QStringLiteral("--reader")))
         return runReader();
 
-    std::printf("%d devices, %d single-row writes by App, one reader process in a loop\n", deviceCount, writeCount);
-    std::printf("%-8s %12s %10s %12s %14s  %s\n", "journal", "longest ms", "p99 ms", "median ms", "failed writes",
+    const QStringList arguments = application.arguments();
+    const QString folder = arguments.size() > 1 ? arguments.at(1) : QDir::tempPath();
+    std::printf("%d devices, %d single-row writes by App, one reader process in a loop; files in %s\n", deviceCount,
+                writeCount, qPrintable(folder));
+    std::printf("%-12s %12s %10s %12s %14s  %s\n", "journal", "longest ms", "p99 ms", "median ms", "failed writes",
                 "reader process");
-    for (const QString &mode : {QStringLiteral("delete"), QStringLiteral("wal")}) {
+    const Mode modes[] = {{"delete", "full"}, {"wal", "full"}, {"wal", "normal"}};
+    for (const Mode &mode : modes) {
         for (const QString &reader : {QString(), application.applicationFilePath()}) {
-            const Figures f = measure(mode, reader);
-            std::printf("%-8s %12.2f %10.2f %12.3f %14d  %s\n", qPrintable(mode), f.longestMs, f.p99Ms, f.medianMs,
+            const Figures f = measure(folder, mode, reader);
+            const QString name =
+                QStringLiteral("%1/%2").arg(QLatin1String(mode.journal), QLatin1String(mode.synchronous));
+            std::printf("%-12s %12.2f %10.2f %12.3f %14d  %s\n", qPrintable(name), f.longestMs, f.p99Ms, f.medianMs,
                         f.failedWrites, qPrintable(f.readerReport));
         }
     }

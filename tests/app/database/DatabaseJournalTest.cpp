@@ -58,6 +58,20 @@ TEST_F(DatabaseJournalTest, NewAndUpgradedFilesUseTheWriteAheadLog)
     EXPECT_EQ(journalMode(reader), "'wal'");
 }
 
+// App's commits on the log are not flushed to the disk one by one (SQLite's
+// NORMAL level: 1), while other connections keep SQLite's default (FULL: 2); what
+// App committed is there for the next connection all the same.
+TEST_F(DatabaseJournalTest, AppsCommitsDoNotWaitForTheDisk)
+{
+    const auto app = app::openDatabase(path());
+    EXPECT_EQ(dump(*app, QStringLiteral("PRAGMA synchronous")).at(0), "1");
+    app->execute(insertDevice, deviceRow(QStringLiteral("Desk")));
+
+    Database other = Database::open(path());
+    EXPECT_EQ(dump(other, QStringLiteral("PRAGMA synchronous")).at(0), "2");
+    EXPECT_EQ(dump(other, QStringLiteral("SELECT name FROM devices")), std::vector<std::string>{"'Desk'"});
+}
+
 TEST_F(DatabaseJournalTest, AReadInProgressDoesNotHoldUpAppsWrite)
 {
     const auto app = app::openDatabase(path());
