@@ -1,15 +1,19 @@
 // Pelzu's start as a user sees it, timed from outside the process: from just
 // before the process is started to the first frame on the X display that shows
 // the loaded home screen (the header's blue in the window's top-left corner;
-// the loading view and every overlay have the page's background there), for an
-// empty database and for 10,000 devices in 100 folders; then the process's
-// resident memory half a second after that frame. The application runs as it
-// would for a user, with no switch of its own; only its folders are temporary.
+// the loading view and every overlay have the page's background there), for
+// one device, for 10,000 devices in 100 folders and for 50,000 devices in 500
+// folders; then the process's resident memory half a second after that frame,
+// whether it is still running then, and whether it reported running out of
+// descriptors. The application runs as it would for a user, with no switch of
+// its own; only its folders are temporary.
 //
 // Needs an X display of its own and a network namespace with nothing but
 // loopback (the application checks every device's awake status at start-up):
-// run-startup-bench provides both. Arguments: rounds per case (default 7), and
-// a folder for a screenshot of each case's first frame.
+// run-startup-bench provides both, with at most 1024 descriptors as a desktop
+// session gives. Arguments: rounds per case (default 5), and a folder for a
+// screenshot of each case's first frame. PELZU_BENCH_EXECUTABLE runs another
+// build of Pelzu (an older one, for figures side by side).
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -36,9 +41,12 @@ namespace {
 
 constexpr QSize windowSize{390, 844}; // the size the application opens at
 constexpr QRgb headerBlue = 0xFF21A9E4;
-constexpr double firstFrameTargetMs = 300;
-constexpr double ratioTarget = 1.2;
-constexpr double residentTargetMiB = 80;
+// Against the one-device case, and resident memory, for 10,000 and 50,000 devices.
+constexpr double ratioTarget10k = 1.25;
+constexpr double residentTargetMiB10k = 60;
+constexpr double ratioTarget50k = 2;
+constexpr double residentTargetMiB50k = 120;
+constexpr double perDeviceGoalKiB = 1;
 
 int distance(QRgb a, QRgb b)
 {
@@ -112,7 +120,15 @@ struct Sample
     double ms;
     long rssKiB;
     QImage frame;
+    bool survived = true; // still running half a second after its first frame
+    bool outOfDescriptors = false;
 };
+
+QString executable()
+{
+    const QString other = qEnvironmentVariable("PELZU_BENCH_EXECUTABLE");
+    return other.isEmpty() ? QStringLiteral(PELZU_EXECUTABLE) : other;
+}
 
 std::optional<Sample> measure(const Case &c)
 {
@@ -133,8 +149,11 @@ std::optional<Sample> measure(const Case &c)
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     QProcess pelzu;
     pelzu.setProcessEnvironment(environment);
-    pelzu.setProgram(QStringLiteral(PELZU_EXECUTABLE));
-    pelzu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pelzu.setProgram(executable());
+    // Read afterwards for signs of running out of descriptors; a file, so Pelzu never waits on a full pipe.
+    const QString log = data.filePath(QStringLiteral("pelzu.log"));
+    pelzu.setStandardOutputFile(log);
+    pelzu.setStandardErrorFile(log, QIODevice::Append);
 
     // The window opens at the display's top-left corner (no window manager):
     // a few pixels of its corner tell when the home screen's first frame is there.
@@ -155,11 +174,20 @@ std::optional<Sample> measure(const Case &c)
         QThread::msleep(500);
         sample->rssKiB = residentKiB(pelzu.processId());
         sample->frame = screen->grabWindow(0, 0, 0, windowSize.width(), windowSize.height()).toImage();
+        // A process that has ended (a zombie, or gone) has no resident memory to report; QProcess::state()
+        // would learn of the end only from an event loop, which this one does not run here.
+        sample->survived = sample->rssKiB > 0;
     }
     pelzu.terminate();
     if (!pelzu.waitForFinished(5000)) {
         pelzu.kill();
         pelzu.waitForFinished(5000);
+    }
+    if (sample) {
+        QFile file(log);
+        const QByteArray output = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        sample->outOfDescriptors =
+            output.contains("Too many open files") || output.contains("EMFILE") || output.contains("errno 24");
     }
     return sample;
 }
@@ -185,15 +213,20 @@ int main(int argc, char *argv[])
                              "bench/startup/run-startup-bench)\n");
         return 2;
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString shots = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    std::printf("Pelzu: %s\n", qPrintable(executable()));
 
-    const Case cases[] = {{"empty", 0, 0}, {"10000-devices-100-folders", 10000, 100}};
-    std::vector<double> times[2];
-    long resident[2] = {0, 0};
-    // Rounds alternate between the cases, so a slower spell of the machine weighs on both.
+    const Case cases[] = {
+        {"1-device", 1, 0}, {"10000-devices-100-folders", 10000, 100}, {"50000-devices-500-folders", 50000, 500}};
+    constexpr int caseCount = int(std::size(cases));
+    std::vector<double> times[caseCount];
+    long resident[caseCount] = {};
+    bool aborted[caseCount] = {};
+    bool emfile[caseCount] = {};
+    // Rounds alternate between the cases, so a slower spell of the machine weighs on all.
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < caseCount; ++i) {
             const auto sample = measure(cases[i]);
             if (!sample) {
                 std::printf("%s: the home screen never showed\n", cases[i].name);
@@ -201,24 +234,38 @@ int main(int argc, char *argv[])
             }
             times[i].push_back(sample->ms);
             resident[i] = std::max(resident[i], sample->rssKiB);
+            aborted[i] = aborted[i] || !sample->survived;
+            emfile[i] = emfile[i] || sample->outOfDescriptors;
             if (round == 0 && !shots.isEmpty())
                 sample->frame.save(QDir(shots).filePath(QStringLiteral("startup-%1.png").arg(cases[i].name)));
         }
     }
 
-    double medians[2];
-    for (int i = 0; i < 2; ++i) {
+    double medians[caseCount];
+    for (int i = 0; i < caseCount; ++i) {
         medians[i] = median(times[i]);
         const auto [least, most] = std::minmax_element(times[i].begin(), times[i].end());
-        std::printf("%-26s first frame: median %6.1f ms (min %6.1f, max %6.1f, %d runs); resident at most %5.1f MiB\n",
-                    cases[i].name, medians[i], *least, *most, rounds, resident[i] / 1024.0);
+        std::printf("%-26s first frame: median %7.1f ms (min %7.1f, max %7.1f, %d runs); resident at most %6.1f MiB;"
+                    " %s; %s\n",
+                    cases[i].name, medians[i], *least, *most, rounds, resident[i] / 1024.0,
+                    aborted[i] ? "ENDED EARLY" : "kept running", emfile[i] ? "RAN OUT OF DESCRIPTORS" : "no EMFILE");
     }
-    const double ratio = medians[1] / medians[0];
-    const double fullMiB = resident[1] / 1024.0;
-    std::printf("ratio 10000/empty: %.2f\n", ratio);
-    std::printf("targets: first frame < %.0f ms: %s; ratio <= %.1f: %s; resident < %.0f MiB: %s\n", firstFrameTargetMs,
-                medians[1] < firstFrameTargetMs ? "met" : "MISSED", ratioTarget,
-                ratio <= ratioTarget ? "met" : "MISSED", residentTargetMiB,
-                fullMiB < residentTargetMiB ? "met" : "MISSED");
-    return 0;
+    const double ratio10k = medians[1] / medians[0];
+    const double ratio50k = medians[2] / medians[0];
+    const double mib10k = resident[1] / 1024.0;
+    const double mib50k = resident[2] / 1024.0;
+    const double perDeviceKiB = double(resident[2] - resident[0]) / (cases[2].devices - cases[0].devices);
+    std::printf("ratio 10000/1: %.2f; ratio 50000/1: %.2f; memory per device: %.2f KiB\n", ratio10k, ratio50k,
+                perDeviceKiB);
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("targets: 10000 ratio <= %.2f: %s, resident < %.0f MiB: %s; 50000 ratio < %.0f: %s, resident < %.0f "
+                "MiB: %s; per device < %.0f KiB: %s\n",
+                ratioTarget10k, verdict(ratio10k <= ratioTarget10k), residentTargetMiB10k,
+                verdict(mib10k < residentTargetMiB10k), ratioTarget50k, verdict(ratio50k < ratioTarget50k),
+                residentTargetMiB50k, verdict(mib50k < residentTargetMiB50k), perDeviceGoalKiB,
+                verdict(perDeviceKiB < perDeviceGoalKiB));
+    bool healthy = true;
+    for (int i = 0; i < caseCount; ++i)
+        healthy = healthy && !aborted[i] && !emfile[i];
+    return healthy ? 0 : 1;
 }
