@@ -9,12 +9,12 @@
 #include "platform/bloc/Bloc.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
+#include "widgets/app-fonts.h"
 #include "widgets/card-pieces.widget.h"
 #include "widgets/material-icons.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -90,10 +90,8 @@ QList<SelectedDeviceActions::Action> SelectedDeviceActions::actions(const AppLoc
 
 qreal SelectedDeviceActions::widestLabel(const QStringList &labels, const SelectedDeviceActionsStyle &style)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(int(style.labelSize));
-    font.setWeight(style.labelWeight);
-    const QFontMetricsF metrics(font);
+    // Measured in the font the labels are drawn in, so the choice follows what is seen.
+    const QFontMetricsF metrics(textFont(style.labelSize, style.labelWeight));
     qreal widest = 0;
     for (const QString &label : labels)
         widest = std::max(widest, metrics.horizontalAdvance(label));

@@ -72,7 +72,7 @@ public:
     static QList<Action> actions(const AppLocalizations &localizations);
 
     // The widest of `labels` as one line at the labels' size and weight, in the
-    // toolkit's default font (the application's text font plays no part).
+    // application's text font that draws them.
     static qreal widestLabel(const QStringList &labels, const SelectedDeviceActionsStyle &style);
     // 2 or 4: four only when a quarter of the width less the three gaps holds
     // the widest label with the button's own padding.

@@ -4,9 +4,12 @@
 #include "widgets/card-pieces.widget.h"
 #include "widgets/selected-device-actions.widget.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,20 @@ TEST_F(Actions, OneLongGermanLabelSwitchesAllFourToTwoPerRow)
     EXPECT_EQ(two[2]->y(), two[1]->y() + two[1]->height() + 10);
     EXPECT_EQ(two[1]->geometry().right() + 1, width);
     EXPECT_GT(de->heightForWidth(width), en->heightForWidth(width));
+}
+
+TEST_F(Actions, LabelsAreMeasuredInTheFontTheyAreDrawnIn)
+{
+    // The two-or-four choice must rest on the width the user sees: the drawn labels' font.
+    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::French, QLocale::Chinese}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        const auto &l10n = app::lookupAppLocalizations(QLocale(language));
+        auto actions = block(l10n, 400);
+        qreal drawnWidest = 0;
+        for (const app::TextLine *label : actions->labels())
+            drawnWidest = std::max(drawnWidest, QFontMetricsF(label->font()).horizontalAdvance(label->text()));
+        EXPECT_NEAR(SelectedDeviceActions::widestLabel(labelsOf(l10n), style), drawnWidest, 0.01);
+    }
 }
 
 TEST_F(Actions, ALabelWiderThanItsButtonStaysOnOneLineClipped)
