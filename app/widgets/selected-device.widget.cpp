@@ -150,6 +150,13 @@ SelectedDevice::SelectedDevice(CubitProvider &cubits, const AppLocalizations &lo
         column->addLayout(texts);
     }
 
+    // Two equal halves whatever their contents ask for: what does not fit is
+    // elided inside its card instead of widening it.
+    for (RaisedCard *card : {static_cast<RaisedCard *>(_deviceCard), _statusCard}) {
+        QSizePolicy policy = card->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        card->setSizePolicy(policy);
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(_style.gap));

@@ -106,6 +106,7 @@ public:
 
     DeviceSwipeCard *deviceCard() const { return _deviceCard; }
     RaisedCard *statusCard() const { return _statusCard; }
+    TextLine *deviceTitle() const { return _deviceTitle; }
     TextLine *deviceName() const { return _deviceName; }
     TextLine *statusText() const { return _statusText; }
     StatusPill *pill() const { return _pill; }

@@ -20,7 +20,7 @@ StatusPill::StatusPill(char32_t icon, const QString &label, const QColor &color,
     , _color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFont(textFont(style.fontSize));
 }
 
@@ -52,6 +52,27 @@ QSize StatusPill::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+QSize StatusPill::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal width =
+        2 * _style.horizontalPadding + _style.iconSize + _style.gap + metrics.horizontalAdvance(QString(QChar(0x2026)));
+    return {int(std::ceil(width)), sizeHint().height()};
+}
+
+QRectF StatusPill::labelBox() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(_style.horizontalPadding, _style.verticalPadding,
+                                                 -_style.horizontalPadding, -_style.verticalPadding);
+    const qreal left = inner.left() + _style.iconSize + _style.gap;
+    return QRectF(left, inner.top(), std::max<qreal>(0, inner.right() - left), inner.height());
+}
+
+QString StatusPill::shownLabel() const
+{
+    return QFontMetricsF(font()).elidedText(_label, Qt::ElideRight, labelBox().width());
+}
+
 void StatusPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -68,9 +89,7 @@ void StatusPill::paintEvent(QPaintEvent *)
     paintMaterialIcon(painter, iconBox, _icon, _color);
     painter.setPen(_color);
     painter.setFont(font());
-    const QRectF textBox(iconBox.right() + _style.gap, inner.top(), inner.right() - iconBox.right() - _style.gap,
-                         inner.height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _label);
+    painter.drawText(labelBox(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
 }
 
 } // namespace app

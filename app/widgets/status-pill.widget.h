@@ -30,7 +30,9 @@ inline constexpr StatusPillStyle statusPill{
 } // namespace styles
 
 // A small tinted chip: icon and label in one colour over that colour at low
-// opacity. Used for the ping result and for the network verdict.
+// opacity. Used for the ping result and for the network verdict. Given less
+// than its natural width it shrinks down to its icon and an ellipsis, eliding
+// the label, so a long translation never widens what holds it.
 class StatusPill final : public QWidget
 {
     Q_OBJECT
@@ -46,13 +48,18 @@ public:
     // The chip's fill: the colour at the style's opacity.
     QColor fillColor() const;
 
+    // The label as drawn at the present width (elided when it does not fit).
+    QString shownLabel() const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRectF labelBox() const;
+
     const StatusPillStyle _style;
     char32_t _icon;
     QString _label;

@@ -5,6 +5,7 @@
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "support/EventLoop.h"
+#include "support/LookTest.h"
 #include "widgets/material-icons.h"
 #include "widgets/selected-device.widget.h"
 #include "widgets/status-pill.widget.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -266,5 +269,55 @@ TEST_F(SelectedDeviceCards, ALongNameStaysOnOneLineWithAnEllipsisAndThemesRecolo
     EXPECT_EQ(QColor(dark.pixel(insideStatus)), app::darkTheme().cardColor);
     EXPECT_EQ(cards.deviceName()->color(), app::darkTheme().textColor);
 }
+
+struct TranslatedPillCase
+{
+    const char *name;
+    QLocale::Language language;
+    DeviceAwakeStatus status;
+};
+
+class TranslatedPill : public ::testing::TestWithParam<TranslatedPillCase>
+{
+};
+
+// Long translations of the pill shrink the pill, never the cards: both stay
+// half of the row, and the device card's title keeps its room.
+TEST_P(TranslatedPill, ShrinksInsideItsCardAndBothCardsStayEqual)
+{
+    const TranslatedPillCase &c = GetParam();
+    CardCubits cubits({cardstest::device(QStringLiteral("Desktop"), QStringLiteral("192.168.1.10"), 1)});
+    const auto &l10n = app::lookupAppLocalizations(QLocale(c.language));
+    app::SelectedDevice cards(cubits.cubits.provider, l10n, *cubits.cubits.analytics);
+    cubits.deviceCubit().state().selectedDevice->awakeStatus().add(c.status);
+    cards.resize(390 - 60, cards.sizeHint().height());
+    cards.show();
+    QApplication::processEvents();
+
+    const QRect device = cards.deviceCard()->geometry();
+    const QRect status = cards.statusCard()->geometry();
+    EXPECT_NEAR(device.width(), status.width(), 1);
+    EXPECT_EQ(device.width() + status.width() + 10, cards.width());
+    EXPECT_EQ(cards.deviceTitle()->shownText(), cards.deviceTitle()->text()) << "the title keeps its room";
+
+    const app::StatusPill &pill = *cards.pill();
+    const QRect inCard = QRect(pill.mapTo(cards.statusCard(), QPoint(0, 0)), pill.size());
+    EXPECT_LE(inCard.right(), cards.statusCard()->contentsRect().right());
+    EXPECT_LT(pill.width(), pill.sizeHint().width()) << "this label is too long for half the row";
+    EXPECT_TRUE(pill.shownLabel().endsWith(QChar(0x2026))) << pill.shownLabel().toStdString();
+    EXPECT_TRUE(testsupport::matchesReference(cardstest::shot(cards), QStringLiteral("app/home_cards"),
+                                              QStringLiteral("selected-device-") + QString::fromLatin1(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TranslatedPill,
+    ::testing::Values(
+        TranslatedPillCase{"german-timeout", QLocale::German, {DeviceAwakeStatusEnum::NOT_AWAKE, std::nullopt}},
+        TranslatedPillCase{"french-pinging", QLocale::French, {DeviceAwakeStatusEnum::PENDING, std::nullopt}}),
+    [](const auto &param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
