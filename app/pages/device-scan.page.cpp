@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 
 using platform::bloc::makeState;
@@ -49,6 +51,45 @@ void setTextColor(QLabel *label, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+// Holds one item at the top at its natural height, however much room there
+// is: what reaches below the bottom is clipped instead of squeezed, and the
+// item asks its parent for no height.
+class NaturalHeightLayout final : public QLayout
+{
+public:
+    explicit NaturalHeightLayout(QWidget *parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~NaturalHeightLayout() override { delete takeAt(0); }
+
+    void addItem(QLayoutItem *item) override
+    {
+        delete _item;
+        _item = item;
+    }
+    int count() const override { return _item ? 1 : 0; }
+    QLayoutItem *itemAt(int index) const override { return index == 0 ? _item : nullptr; }
+    QLayoutItem *takeAt(int index) override { return index == 0 ? std::exchange(_item, nullptr) : nullptr; }
+    QSize sizeHint() const override { return _item ? _item->sizeHint() : QSize(); }
+    QSize minimumSize() const override { return QSize(_item ? _item->minimumSize().width() : 0, 0); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (!_item)
+            return;
+        const int height =
+            _item->hasHeightForWidth() ? _item->heightForWidth(rect.width()) : _item->sizeHint().height();
+        _item->setGeometry(QRect(rect.left(), rect.top(), rect.width(), height));
+    }
+
+private:
+    QLayoutItem *_item = nullptr;
+};
 
 } // namespace
 
@@ -197,7 +238,14 @@ QWidget *DeviceScan::introduction()
 QWidget *DeviceScan::results(const ScanNetworkDevicesState &state, bool completed)
 {
     auto *view = new QWidget;
-    auto *layout = new QVBoxLayout(view);
+    QWidget *column = view;
+    if (!completed) {
+        // While the scan runs the rows keep their height and do not scroll;
+        // those below the page are clipped until the completed list takes over.
+        column = new QWidget;
+        (new NaturalHeightLayout(view))->addWidget(column);
+    }
+    auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -222,7 +270,6 @@ QWidget *DeviceScan::results(const ScanNetworkDevicesState &state, bool complete
     if (!completed) {
         _progress = new CircularProgress(QColor::fromRgba(colors::brandBlue));
         layout->addWidget(_progress, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
     }
     return view;
 }

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -143,6 +144,46 @@ TEST_F(DeviceScanTest, GetStartedShowsProgressThenTheDevicesFound)
     EXPECT_FALSE(scan.progress());
     ASSERT_TRUE(scan.refresh());
     EXPECT_FALSE(scan.emptyLabel());
+}
+
+TEST_F(DeviceScanTest, RowsKeepTheirHeightWhileTheScanRunsAndThoseBelowThePageAreClipped)
+{
+    // More results than the page holds, found while the silent hosts keep the scan running.
+    constexpr int found = 16;
+    for (int i = 0; i < found; ++i)
+        agent(10 + i, FakeScanAgent::answer(QStringLiteral("PC %1").arg(i, 2, 10, QLatin1Char('0')),
+                                            QStringLiteral("AA:BB:CC:DD:EE:%1").arg(10 + i), address(10 + i)));
+    DeviceScan &scan = open(std::nullopt, 3000ms);
+    QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed() || scan.resultRows().size() == found; }, 10s));
+    ASSERT_FALSE(completed()) << "the scan ended before the rows could be seen in progress";
+    settle(scan);
+
+    const auto rowsOnWindow = [&] {
+        std::vector<QRect> rects;
+        for (const auto &row : scan.resultRows())
+            rects.push_back(QRect(row->mapTo(&window, QPoint(0, 0)), row->size()));
+        std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+        return rects;
+    };
+    const int natural = scan.resultRows().first()->sizeHint().height();
+    const std::vector<QRect> running = rowsOnWindow();
+    for (size_t i = 0; i < running.size(); ++i) {
+        EXPECT_EQ(running[i].height(), natural) << "row " << i;
+        if (i > 0) {
+            EXPECT_EQ(running[i].top() - running[i - 1].top(), natural) << "row " << i;
+        }
+    }
+    const int pageBottom = scan.mapTo(&window, QPoint(0, scan.height())).y();
+    EXPECT_GT(running.back().top(), pageBottom) << "the last rows lie below the page, clipped";
+    ASSERT_TRUE(scan.progress());
+    EXPECT_EQ(scan.progress()->mapTo(&window, QPoint(0, 0)).y(), running.back().bottom() + 1)
+        << "the progress indicator follows the last row";
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return completed(); }, 15s));
+    settle(scan);
+    for (const QRect &row : rowsOnWindow())
+        EXPECT_EQ(row.height(), natural);
 }
 
 TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsFolder)
