@@ -1,5 +1,6 @@
 #include "widgets/swipe-row-list.widget.h"
 
+#include "platform/ui/ScrollIndicator.h"
 #include "platform/ui/SwipeController.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipeRow.h"
@@ -23,7 +24,7 @@ SwipeRowList::SwipeRowList(SwipeGroup *group, Delegate delegate, QWidget *parent
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _indicator = new platform::ui::ScrollIndicator(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     group->closeOnScroll(this);

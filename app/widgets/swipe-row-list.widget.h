@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace platform::ui {
+class ScrollIndicator;
 class SwipeGroup;
 class SwipeRow;
 } // namespace platform::ui
@@ -25,7 +26,8 @@ namespace app {
 // shows it, and a collapsing row takes its shrinking height in the list.
 //
 // Every entry's content has the same natural height, measured from the first
-// one made. The list is transparent where no row lies.
+// one made. The list is transparent where no row lies; a thin indicator over
+// its right edge shows while it scrolls (rows keep their full width).
 class SwipeRowList final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     platform::ui::SwipeRow *rowFor(const QString &key) const;
     // Row widgets made so far (those in view and a few spare).
     int createdRows() const { return int(_pool.size()); }
+    platform::ui::ScrollIndicator *scrollIndicator() const { return _indicator; }
     qreal naturalRowHeight() const { return _rowHeight; }
     // Entry `index`'s place in the viewport (it may lie outside it).
     QRectF rowRect(int index) const;
@@ -83,6 +86,7 @@ private:
     std::vector<platform::ui::SwipeRow *> _pool;
     std::map<int, platform::ui::SwipeRow *> _shown; // entry → row in view
     bool _relayouting = false;
+    platform::ui::ScrollIndicator *_indicator;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "platform/ui/EdgeOverscroll.h"
 #include "platform/ui/FadingEdges.h"
+#include "platform/ui/ScrollIndicator.h"
 
 namespace platform::ui {
 
@@ -15,6 +16,7 @@ FadingEdgeScrollArea::FadingEdgeScrollArea(const QColor &background, QWidget *pa
     viewport()->setAutoFillBackground(false);
     _fading = new FadingEdges(this, background);
     _overscroll = new EdgeOverscroll(this);
+    _indicator = new ScrollIndicator(this);
 }
 
 void FadingEdgeScrollArea::setOverscrollEdges(bool top, bool bottom)

@@ -191,6 +191,23 @@ TEST_F(DeviceFormPageTest, TheFolderMenuChoosesAFolderOrNone)
     EXPECT_EQ(page->selectedGroupId(), std::nullopt);
 }
 
+TEST_F(DeviceFormPageTest, TheFormHasEqualRoomLeftAndRightAndNoScrollBar)
+{
+    env.addFolder(QStringLiteral("Attic"));
+    window = std::make_unique<PanelWindow>(env, QSize(390, 420)); // short: the form scrolls
+    env.pages().push(makeState<AddDeviceState>());
+    window->finish();
+    auto *page = window->page<AddDevice>();
+    ASSERT_NE(page, nullptr);
+    QScrollArea *area = page->scrollArea();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    for (InputField *field : page->fields()) {
+        const QRect onPage(field->mapTo(page, QPoint(0, 0)), field->size());
+        EXPECT_EQ(onPage.left(), page->width() - 1 - onPage.right()) << field->objectName().toStdString();
+    }
+}
+
 TEST_F(DeviceFormPageTest, EditShowsTheStoredTextsAndSavesUnderTheSameId)
 {
     const qint64 office = env.addFolder(QStringLiteral("Office"));

@@ -269,4 +269,26 @@ TEST_F(FolderContentsTest, TenThousandDevicesMakeOnlyAScreenfulOfRows)
     EXPECT_LE(page->list()->createdRows(), perScreen + 1) << "rows are reused as the list scrolls";
 }
 
+TEST_F(FolderContentsTest, ALongListShowsNoScrollBarAndASwipeAtTheRightEdgeSwipesTheRow)
+{
+    for (int i = 0; i < 30; ++i)
+        env.addDevice(QStringLiteral("PC %1").arg(i, 2, 10, QLatin1Char('0')));
+    FolderContents *page = open();
+    SwipeRowList *list = page->list();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the list must be long enough to scroll";
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    platform::ui::SwipeRow *row = list->rowAt(1);
+    EXPECT_EQ(row->width(), list->width()) << "rows keep the full width";
+
+    // What lies under the pointer 4 px from the right edge is the row, and a swipe from there opens its end pane.
+    const QPoint from = row->mapTo(&window->window, QPoint(row->width() - 4, row->height() / 2));
+    QWidget *under = window->window.childAt(from);
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under == row || row->isAncestorOf(under)) << under->metaObject()->className();
+    drag(under, &window->window, from, from - QPoint(150, 0), 10, 20);
+    window->finish();
+    EXPECT_NEAR(row->offset(), -0.3, 1e-9);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/ui/FadingEdgeScrollArea.h"
 #include "platform/ui/FadingEdges.h"
 #include "platform/ui/PullToRefresh.h"
+#include "platform/ui/ScrollIndicator.h"
 #include "platform/ui/SwipeController.h"
 #include "platform/ui/SwipeGroup.h"
 #include "platform/ui/SwipeRow.h"
@@ -226,6 +227,44 @@ TEST_F(FadingScrollTest, SwipeRowsInsideTakeSidewaysFingersAndTheListTakesTheRes
     EXPECT_EQ(area->verticalScrollBar()->value(), 90);
     animations.finishAll();
     EXPECT_EQ(group.find(QStringLiteral("0")), nullptr) << "the open row closed as the list scrolled";
+}
+
+TEST_F(FadingScrollTest, AThinIndicatorOverTheContentShowsWhileItScrollsInsteadOfAScrollBar)
+{
+    // A fresh area, as the pages make it: no desktop scroll bar, the content the full width.
+    FadingEdgeScrollArea fresh(QColor(Qt::black), &window);
+    fresh.setGeometry(0, 0, 200, 200);
+    fresh.setWidget(filled(Qt::white, 1000));
+    fresh.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fresh.verticalScrollBar()->isVisible());
+    EXPECT_EQ(fresh.viewport()->width(), 200);
+    EXPECT_EQ(fresh.widget()->width(), 200);
+    ScrollIndicator *indicator = fresh.scrollIndicator();
+    EXPECT_FALSE(indicator->isVisible()) << "nothing shown at rest";
+
+    fresh.verticalScrollBar()->setValue(400);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->opacity(), 1);
+    EXPECT_TRUE(indicator->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // A thumb a fifth of the track long (200 of 1000 shown), two fifths of the way down.
+    const QRectF thumb = indicator->thumbRect().translated(indicator->pos());
+    EXPECT_LE(thumb.width(), 4);
+    EXPECT_GE(thumb.left(), 200 - 6);
+    EXPECT_NEAR(thumb.height(), 196 * 0.2, 1);
+    EXPECT_NEAR(thumb.top(), 2 + (196 - 196 * 0.2) * 0.5, 1);
+    const QImage image = uitest::shot(window, QStringLiteral("scroll-indicator"));
+    EXPECT_NE(image.pixelColor(int(thumb.center().x()), int(thumb.center().y())), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(int(thumb.left()) - 2, int(thumb.center().y())), QColor(Qt::white))
+        << "only the thin thumb covers the content";
+
+    // It fades once the scrolling stops, and content that fits has no thumb.
+    animations.finishAll();
+    EXPECT_FALSE(indicator->isVisible());
+    fresh.setWidget(filled(Qt::white, 50));
+    animations.finishAll();
+    EXPECT_TRUE(indicator->thumbRect().isEmpty());
+    EXPECT_FALSE(indicator->isVisible());
 }
 
 class PullToRefreshTest : public FadingScrollTest
