@@ -25,6 +25,7 @@ struct PopupMenuStyle
     qreal verticalPadding;
     QColor shadowColor;
     qreal shadowBlur;
+    QColor outline;     // the plain edge drawn instead of the shadow where windows cannot be translucent
     QColor highlight;   // laid over the hovered or keyboard-current item
     QColor initialMark; // laid over the item of the initial value
 };
@@ -42,6 +43,7 @@ inline const PopupMenuStyle popupMenu{
     .verticalPadding = 8,
     .shadowColor = QColor(0, 0, 0, 0x40),
     .shadowBlur = 8,
+    .outline = QColor(0, 0, 0, 0x3D),
     .highlight = QColor(0, 0, 0, 0x14),
     .initialMark = QColor(0, 0, 0, 0x1F),
 };
@@ -69,10 +71,21 @@ struct PopupMenuItem
     }
 };
 
+// Whether the window system shows translucent top-level windows over what lies
+// below them (a compositor runs); where it does not, their see-through pixels
+// come out black.
+bool windowSystemShowsTranslucency();
+
+class ScrollIndicator;
+
 // A small pop-up menu of painted items, each with its own text colour and
 // size, optional icon and value: opens over an anchor, with the item of the
 // initial value (if any) over the anchor's top edge and marked. Mouse and
-// keyboard choose (arrows, Return, Escape); a press outside closes it.
+// keyboard choose (arrows, Return, Escape); a press outside closes it. It is
+// never taller than the anchor's window: a longer menu scrolls (wheel, drag,
+// arrows, Page Up/Down, Home/End) and opens with the initial item in view.
+// Its soft shadow is drawn only where the window system can show it;
+// elsewhere the menu is opaque with a plain outline.
 class PopupMenu final : public QWidget
 {
     Q_OBJECT
@@ -87,8 +100,17 @@ public:
 
     // Opens at `anchor`'s top-left corner (plus `offset`), kept on its window.
     void popup(QWidget *anchor, QPoint offset = {});
-    // The rectangle of item `index`, in the menu's coordinates.
+    // The rectangle of item `index`, in the menu's coordinates (as scrolled).
     QRectF itemRect(int index) const;
+    // The card that holds the items (inside the shadow, if one is drawn).
+    QRectF cardRect() const;
+    // How far the items are scrolled, 0..maximumScroll().
+    qreal scrollOffset() const { return _scroll; }
+    qreal maximumScroll() const;
+    // The item under the keyboard or pointer, -1 for none.
+    int currentIndex() const { return _current; }
+    bool drawsShadow() const { return _shadow; }
+    ScrollIndicator *scrollIndicator() const { return _indicator; }
 
     QSize sizeHint() const override;
 
@@ -103,21 +125,35 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
     int itemAt(const QPointF &point) const;
     void choose(int index);
-    void step(int direction);
-    qreal itemTop(int index) const;
+    void step(int direction, int count = 1);
+    void jumpTo(int index, int direction);
+    // Offset of item `index` from the top of the items' content (unscrolled).
+    qreal contentTop(int index) const;
+    qreal contentHeight() const;
     qreal margin() const;
+    void scrollTo(qreal offset, bool byUser);
+    void ensureVisible(int index);
 
     PopupMenuStyle _style = styles::popupMenu;
     std::vector<PopupMenuItem> _items;
     std::optional<QString> _initial;
     int _current = -1;
     bool _chosen = false;
+    bool _shadow = false;
+    qreal _scroll = 0;
+    // A press that moves far enough scrolls instead of choosing.
+    std::optional<QPointF> _pressAt;
+    qreal _pressScroll = 0;
+    bool _dragging = false;
+    ScrollIndicator *_indicator;
 };
 
 } // namespace platform::ui

@@ -191,6 +191,30 @@ TEST_F(DeviceFormPageTest, TheFolderMenuChoosesAFolderOrNone)
     EXPECT_EQ(page->selectedGroupId(), std::nullopt);
 }
 
+TEST_F(DeviceFormPageTest, WithAHundredFoldersTheMenuFitsTheWindowAndShowsThePreselectedFolder)
+{
+    env.stores.db().execute(QStringLiteral("BEGIN"));
+    qint64 preselected = 0;
+    for (int i = 0; i < 100; ++i) {
+        const qint64 id = env.addFolder(QStringLiteral("Folder %1").arg(i, 3, 10, QLatin1Char('0')));
+        if (i == 80)
+            preselected = id;
+    }
+    env.stores.db().execute(QStringLiteral("COMMIT"));
+    env.settle();
+    auto *page = open<AddDevice>(makeState<AddDeviceState>(nullptr, preselected));
+    page->openFolderMenu();
+    platform::ui::PopupMenu *menu = page->folderMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items().size(), 101u);
+    EXPECT_TRUE(window->window.geometry().contains(menu->geometry()));
+    const int index = menu->currentIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(menu->items()[size_t(index)].label, QStringLiteral("Folder 080"));
+    EXPECT_TRUE(menu->cardRect().contains(menu->itemRect(index))) << "the preselected folder is in view";
+    menu->close();
+}
+
 TEST_F(DeviceFormPageTest, TheFormHasEqualRoomLeftAndRightAndNoScrollBar)
 {
     env.addFolder(QStringLiteral("Attic"));
