@@ -118,7 +118,8 @@ bool EdgeOverscroll::eventFilter(QObject *watched, QEvent *event)
 
 bool EdgeOverscroll::touch(QObject *target, QMouseEvent *event)
 {
-    if (event->source() == Qt::MouseEventNotSynthesized)
+    const bool mouse = event->source() == Qt::MouseEventNotSynthesized;
+    if (mouse && !_mousePulls)
         return false; // a mouse drag selects or presses, as on any desktop
     const QPointF global = event->globalPosition();
     switch (event->type()) {
@@ -126,11 +127,17 @@ bool EdgeOverscroll::touch(QObject *target, QMouseEvent *event)
         // The press travels up through the parents; take it once.
         if (event->button() == Qt::LeftButton && !(_touch == Touch::Pressed && global == _touchStart)) {
             _touch = Touch::Pressed;
+            _touchIsMouse = mouse;
             _touchStart = global;
             _touchY = global.y();
         }
         return false;
     case QEvent::MouseMove:
+        if (mouse && !(event->buttons() & Qt::LeftButton)) {
+            // A hover, or the release went elsewhere: no drag is under way.
+            _touch = Touch::Idle;
+            return false;
+        }
         switch (_touch) {
         case Touch::Idle:
         case Touch::Ignoring:
@@ -144,9 +151,19 @@ bool EdgeOverscroll::touch(QObject *target, QMouseEvent *event)
             }
             if (std::abs(moved.y()) < slop)
                 return false;
+            if (_touchIsMouse) {
+                // The mouse only pulls: down, from the top; any other drag stays the content's.
+                const QScrollBar *bar = area()->verticalScrollBar();
+                if (moved.y() <= 0 || !_topEnabled || bar->value() > bar->minimum() || overscroll() < 0) {
+                    _touch = Touch::Ignoring;
+                    return false;
+                }
+            }
+            // Taken back first: the release that does it passes through here
+            // too, and must find no drag under way.
+            takePressBack(target);
             _touch = Touch::Dragging;
             _touchY = _touchStart.y();
-            takePressBack(target);
             break;
         }
         case Touch::Dragging:
@@ -209,10 +226,16 @@ bool EdgeOverscroll::wheel(QWheelEvent *event)
         break;
     }
     // Positive wheel deltas scroll towards the top: the content moves down.
-    if (!pullBy(delta.y()))
+    // A notched wheel pulls a set distance a notch, as far as a few notches
+    // should reach; smooth deltas follow the fingers.
+    const bool notched = event->phase() == Qt::NoScrollPhase && event->pixelDelta().isNull();
+    const qreal pull = notched ? event->angleDelta().y() / qreal(QWheelEvent::DefaultDeltasPerStep) *
+                                     _style.wheelNotchPull / _style.friction
+                               : delta.y();
+    if (!pullBy(pull))
         return false;
     if (event->phase() == Qt::NoScrollPhase)
-        _wheelPause.start(_style.wheelPause);
+        _wheelPause.start(notched ? _style.notchedWheelPause : _style.wheelPause);
     return true;
 }
 

@@ -25,6 +25,11 @@ struct EdgeOverscrollStyle
     QEasingCurve bounceCurve;
     // A wheel without scroll phases has ended its pull after this pause.
     std::chrono::milliseconds wheelPause;
+    // A notched mouse wheel (no pixel deltas): each notch past the top pulls
+    // this far (before the stiffening), so a few notches reach a refresh, and
+    // the pull lasts through this pause between notches.
+    qreal wheelNotchPull;
+    std::chrono::milliseconds notchedWheelPause;
 };
 
 namespace styles {
@@ -33,13 +38,17 @@ inline const EdgeOverscrollStyle edgeOverscroll{
     .bounceDuration = std::chrono::milliseconds(400),
     .bounceCurve = QEasingCurve(QEasingCurve::OutCubic),
     .wheelPause = std::chrono::milliseconds(150),
+    .wheelNotchPull = 45,
+    .notchedWheelPause = std::chrono::milliseconds(350),
 };
 } // namespace styles
 
 // Lets a scroll area's content be pulled past its ends and springs it back:
 // the bounce of a phone's lists, driven by touchpad and wheel scrolling at an
 // end, and by touch: a finger dragged up or down over the content scrolls it
-// and pulls past the ends (mouse drags are left to the content). Each end can
+// and pulls past the ends. Mouse drags are left to the content, unless mouse
+// pulls are switched on: then a mouse dragged down from the top pulls as a
+// finger does (what pull to refresh needs on a desktop). Each end can
 // be switched off, so content can stop exactly at its top. A list too short
 // to scroll still bounces. Works on any scroll area by moving its viewport.
 class EdgeOverscroll final : public QObject
@@ -52,6 +61,7 @@ public:
 
     void setStyle(const EdgeOverscrollStyle &style) { _style = style; }
     void setEdges(bool top, bool bottom);
+    void setMousePulls(bool on) { _mousePulls = on; }
     bool topEnabled() const { return _topEnabled; }
     bool bottomEnabled() const { return _bottomEnabled; }
 
@@ -92,11 +102,13 @@ private:
     bool _topEnabled = true;
     bool _bottomEnabled = true;
     bool _pulling = false;
+    bool _mousePulls = false;
     QRect _base; // the viewport's own place while it is moved
 
     // A finger on the content (the mouse events made from it).
     enum class Touch { Idle, Pressed, Dragging, Ignoring };
     Touch _touch = Touch::Idle;
+    bool _touchIsMouse = false;
     QPointF _touchStart;
     qreal _touchY = 0;
 };

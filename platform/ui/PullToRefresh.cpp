@@ -76,6 +76,8 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, EdgeOverscroll *overscro
     if (!_overscroll)
         _overscroll = new EdgeOverscroll(area);
     _overscroll->setEdges(true, _overscroll->bottomEnabled());
+    // A refresh must be reachable with a mouse too.
+    _overscroll->setMousePulls(true);
     _spin->setStartValue(0.0);
     _spin->setEndValue(1.0);
     _spin->setDuration(int(_style.turnDuration.count()));

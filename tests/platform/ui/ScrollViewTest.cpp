@@ -333,6 +333,44 @@ TEST_F(PullToRefreshTest, AFingerPullsToRefresh)
     EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Idle);
 }
 
+TEST_F(PullToRefreshTest, AMouseDraggedDownFromTheTopPullsAsAFingerDoes)
+{
+    QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+    QPushButton *button = new QPushButton(QStringLiteral("row"), area->widget());
+    button->setGeometry(0, 0, 200, 60);
+    button->show();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    uitest::drag(button, &window, QPoint(100, 10), QPoint(100, 300), 29, 10);
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(clicked.count(), 0) << "the pull took the press back from the row";
+    refresh->finishRefresh();
+    animations.finishAll();
+
+    // Anywhere below the top, and upwards, the mouse stays the content's.
+    area->verticalScrollBar()->setValue(300);
+    uitest::drag(area->widget(), &window, QPoint(100, 20), QPoint(100, 180), 8, 10);
+    uitest::drag(area->widget(), &window, QPoint(100, 180), QPoint(100, 20), 8, 10);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(area->overscroll()->overscroll(), 0.0);
+    EXPECT_EQ(requested.count(), 1);
+}
+
+TEST_F(PullToRefreshTest, ThreeQuickWheelNotchesPastTheTopRefresh)
+{
+    QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
+    const auto notch = [&] {
+        QWidget *viewport = area->viewport();
+        QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    for (int i = 0; i < 3; ++i)
+        notch();
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Armed);
+    ASSERT_TRUE(testsupport::runUntil([&] { return requested.count() == 1; }, 2s)) << "released after the pause";
+    EXPECT_EQ(refresh->phase(), PullToRefresh::Phase::Refreshing);
+}
+
 TEST_F(PullToRefreshTest, AShortPullDoesNotRefresh)
 {
     QSignalSpy requested(refresh, &PullToRefresh::refreshRequested);
