@@ -8,6 +8,7 @@
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
 #include "main/pelzu.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/PluginClassNames.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/analytics/CrashReporting.h"
@@ -30,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
 #include <QSysInfo>
@@ -37,6 +39,8 @@
 
 #include <cstdio>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcBootstrap, "pelzu.bootstrap")
 
 namespace app {
 
@@ -142,7 +146,8 @@ void runApp(platform::engine::EngineContext &context)
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                      [window = QPointer<BootstrapApp>(window)] { delete window; });
     window->show();
-    window->start();
+    // Reports its own failures on the window; anything else reaches the log.
+    platform::coro::startDetached(window->start(), window, lcBootstrap);
 }
 
 void BootstrapApp::installPlugins()

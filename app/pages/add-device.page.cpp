@@ -10,6 +10,7 @@
 #include "main/cubit-provider.h"
 #include "pages/pages-log.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
@@ -67,16 +68,6 @@ protected:
 private:
     QColor _fill;
 };
-
-// Stores the device and logs the store's failure; the list shows what the store holds.
-QCoro::Task<> storeLogged(QCoro::Task<> operation)
-{
-    try {
-        co_await std::move(operation);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcPages) << "storing the device failed:" << error.what();
-    }
-}
 
 QString linkHtml(const QString &lead, const QString &link, const QColor &textColor, const QColor &linkColor)
 {
@@ -371,8 +362,8 @@ void DeviceFormPage::store()
         int(parseInteger(_form->port.control.text()).value_or(0)), QHostAddress(_form->pingAddress.control.text()),
         adding ? std::nullopt : _device->id(), target ? target->id : std::nullopt);
     auto &devices = provider.get<DeviceCubit>();
-    [[maybe_unused]] QCoro::Task<> stored =
-        storeLogged(adding ? devices.addDevice(device) : devices.editDevice(device));
+    // A failed store is logged; the list shows what the store holds.
+    platform::coro::startDetached(adding ? devices.addDevice(device) : devices.editDevice(device), this, lcPages);
 
     auto &pages = provider.get<DeviceManagementCubit>();
     if (!groups.isEmpty()) {

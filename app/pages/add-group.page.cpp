@@ -4,6 +4,7 @@
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
 #include "pages/pages-log.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "widgets/gradient-button.widget.h"
@@ -38,7 +39,8 @@ AddGroup::AddGroup(CubitProvider &cubits, const AppLocalizations &localizations,
     column->addStretch(1);
     body()->addLayout(column, 1);
 
-    connect(_saveButton, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] QCoro::Task<> save = _save(); });
+    connect(_saveButton, &QAbstractButton::clicked, this,
+            [this] { platform::coro::startDetached(_save(), this, lcPages); });
 }
 
 QCoro::Task<> AddGroup::_save()

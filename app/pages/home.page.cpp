@@ -13,6 +13,7 @@
 #include "main/cubit-provider.h"
 #include "pages/device-panel.helper.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
@@ -75,7 +76,7 @@ std::function<void()> localNetworkPermission(const AppServices &services)
 {
     return [wifi = services.plugins.wifiInfo, network = services.network] {
         if (wifi && network)
-            askForLocalNetwork(wifi, network);
+            platform::coro::startDetached(askForLocalNetwork(wifi, network), nullptr, lcHome);
     };
 }
 

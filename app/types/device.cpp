@@ -2,6 +2,7 @@
 
 #include "helpers/host-resolver.helper.h"
 #include "helpers/ip-address.helper.h"
+#include "platform/coro/StartDetached.h"
 #include "types/domain-regex.h"
 
 #include <QBasicTimer>
@@ -51,6 +52,12 @@ QCoro::Task<> runAwakeStatusCheck(std::shared_ptr<Device::AwakeState> state, std
         } catch (const std::runtime_error &error) {
             // A failed or timed-out ping (ChannelError from the host) only means the device is not awake.
             qCDebug(lcAwakeStatus) << "ping of" << address.toString() << "failed:" << error.what();
+        } catch (...) {
+            // Not a ping's failure but a fault: the check still ends, so the next one may
+            // start and listeners leave PENDING; the starter logs the fault.
+            state->pingPending = false;
+            state->awakeStatusSubject.add(result);
+            throw;
         }
     }
     state->pingPending = false;
@@ -72,7 +79,9 @@ public:
         if (!queue) {
             if (!QCoreApplication::instance()) {
                 // No event loop to spread the checks over.
-                runAwakeStatusCheck(std::move(state), std::move(pinger), std::move(address));
+                platform::coro::startDetached(
+                    runAwakeStatusCheck(std::move(state), std::move(pinger), std::move(address)), nullptr,
+                    lcAwakeStatus);
                 return;
             }
             queue = new AwakeCheckQueue(QCoreApplication::instance());
@@ -106,7 +115,9 @@ private:
     {
         if (_waiting.empty() && _startedThisTurn < Device::checksStartedPerTurn) {
             ++_startedThisTurn;
-            runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address));
+            platform::coro::startDetached(
+                runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address)), nullptr,
+                lcAwakeStatus);
         } else {
             _waiting.push_back(std::move(check));
         }
@@ -124,7 +135,9 @@ private:
             Waiting check = std::move(_waiting.front());
             _waiting.pop_front();
             ++_startedThisTurn;
-            runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address));
+            platform::coro::startDetached(
+                runAwakeStatusCheck(std::move(check.state), std::move(check.pinger), std::move(check.address)), nullptr,
+                lcAwakeStatus);
         }
         if (_startedThisTurn == 0)
             _turn.stop();

@@ -7,6 +7,7 @@
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/store_review/StoreReview.h"
@@ -65,13 +66,18 @@ QCoro::Task<> askAvailability(QPointer<AppMenu> menu, std::shared_ptr<platform::
         answer(available);
 }
 
-QCoro::Task<> ignoringFailure(QCoro::Task<> task)
+// Started by a menu entry and not waited for; a failure only ends it.
+void startIgnoringFailure(QCoro::Task<> task, const QObject *context)
 {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        qCDebug(lcAppMenu) << "menu action ended:" << error.what();
-    }
+    platform::coro::startDetached(
+        [](QCoro::Task<> action) -> QCoro::Task<> {
+            try {
+                co_await std::move(action);
+            } catch (const std::exception &error) {
+                qCDebug(lcAppMenu) << "menu action ended:" << error.what();
+            }
+        }(std::move(task)),
+        context, lcAppMenu);
 }
 
 } // namespace
@@ -120,12 +126,14 @@ AppMenu::AppMenu(CubitProvider &cubits, const AppLocalizations &localizations,
     const QString website = PelzuWebsiteUrlFactory::url();
     addEntry(localizations.importEntry(), [this] {
         const auto dialog = std::make_shared<WidgetOverwriteExistingDevicesDialog>(this, _localizations, _theme);
-        ignoringFailure(_cubits.get<MenuCubit>().importDevices(dialog));
+        startIgnoringFailure(_cubits.get<MenuCubit>().importDevices(dialog), this);
     });
-    addEntry(localizations.exportEntry(), [this] { ignoringFailure(_cubits.get<MenuCubit>().exportDevices()); });
+    addEntry(localizations.exportEntry(),
+             [this] { startIgnoringFailure(_cubits.get<MenuCubit>().exportDevices(), this); });
     addEntry(companionName, [this, website] { _launchWebsite(website + companionFragment); });
     addEntry(localizations.appWebsiteEntry(), [this, website] { _launchWebsite(website); });
-    _review = addEntry(localizations.reviewEntry(), [this] { ignoringFailure(_inAppReview->openStoreListing()); });
+    _review =
+        addEntry(localizations.reviewEntry(), [this] { startIgnoringFailure(_inAppReview->openStoreListing(), this); });
     _reviewRow = _review->parentWidget();
     _reviewRow->hide();
     addEntry(localizations.privacyConsentEntry(), [this] { _cubits.get<PrivacyPolicyCubit>().setIsOpen(true); });
@@ -177,10 +185,12 @@ TextButton *AppMenu::addEntry(const QString &text, std::function<void()> action)
 void AppMenu::askForReview()
 {
     const int query = ++_reviewQuery;
-    askAvailability(this, _inAppReview, [this, query](bool available) {
-        if (query == _reviewQuery)
-            _reviewRow->setVisible(available);
-    });
+    platform::coro::startDetached(askAvailability(this, _inAppReview,
+                                                  [this, query](bool available) {
+                                                      if (query == _reviewQuery)
+                                                          _reviewRow->setVisible(available);
+                                                  }),
+                                  this, lcAppMenu);
 }
 
 void AppMenu::_openMenu()

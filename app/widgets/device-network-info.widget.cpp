@@ -8,6 +8,7 @@
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "types/host-resolver.h"
 #include "widgets/card-pieces.widget.h"
 #include "widgets/material-icons.h"
@@ -15,9 +16,12 @@
 
 #include <QBoxLayout>
 #include <QHostAddress>
+#include <QLoggingCategory>
 
 #include <exception>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcDeviceNetworkInfo, "pelzu.widgets.network-info")
 
 namespace app {
 
@@ -192,7 +196,7 @@ const DeviceNetworkInfo::Lookup &DeviceNetworkInfo::lookupFor(const QString &hos
         _domain = Lookup{host, false, std::nullopt};
         ++_generation;
         ++_lookups;
-        resolve(host, _generation);
+        platform::coro::startDetached(resolve(host, _generation), this, lcDeviceNetworkInfo);
     }
     return *_domain;
 }

@@ -4,17 +4,21 @@
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "main/cubit-provider.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "widgets/app-fonts.h"
 #include "widgets/material-icons.h"
 
 #include <QFontMetricsF>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcDeviceOption, "pelzu.widgets.device-option")
 
 namespace app {
 
@@ -224,7 +228,8 @@ void DeviceOption::longPressed()
     auto &commands = _cubits.get<DeviceCommandsCubit>();
     _cubits.haptics().heavyImpact();
     _analytics.logEvent(QStringLiteral("quick_wake_device"));
-    [[maybe_unused]] QCoro::Task<> wake = commands.wakeUpDevice(_device);
+    // Reports its outcome through the commands cubit's state.
+    platform::coro::startDetached(commands.wakeUpDevice(_device), this, lcDeviceOption);
     _pressed = false;
     update();
 }

@@ -7,6 +7,7 @@
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "main/cubit-provider.h"
 #include "platform/bloc/Bloc.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "widgets/linear-gradient-mask.widget.h"
@@ -15,6 +16,7 @@
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineF>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcWakeUpButton, "pelzu.widgets.wake-up-button")
 
 namespace app {
 
@@ -308,7 +312,7 @@ void WakeUpButton::onTap()
     _analytics.logEvent(wakeUpEvent);
     _cubits.haptics().heavyImpact();
     // Reports its outcome through the cubit's state, which this button follows.
-    commands.wakeUpDevice(devices.state().selectedDevice);
+    platform::coro::startDetached(commands.wakeUpDevice(devices.state().selectedDevice), this, lcWakeUpButton);
 }
 
 // Elevation and splash follow whether the button is pressed, hovered or focused.

@@ -2,6 +2,7 @@
 
 #include "cubit/alert_cubit/alert_cubit.h"
 #include "lang/app-localizations.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "services/device.service.h"
 #include "services/user.service.h"
@@ -20,6 +21,7 @@ Q_LOGGING_CATEGORY(lcDeviceCommands, "pelzu.commands")
 namespace app {
 
 using platform::bloc::makeState;
+using platform::coro::startDetached;
 
 // The failures a command meets are the runtime errors its services document:
 // AddressResolutionError (the wake address), StoreError and sqlite::Error (the
@@ -28,7 +30,7 @@ using platform::bloc::makeState;
 // other exception is a programming error and is left to surface.
 namespace {
 
-// Runs on by itself; an expected failure only ends it.
+// An expected failure only ends the task, logged as information rather than as a warning.
 template <typename T> QCoro::Task<> ignoringFailure(QCoro::Task<T> task, const char *what)
 {
     try {
@@ -84,7 +86,8 @@ QCoro::Task<> DeviceCommandsCubit::wakeUpDevice(DevicePtr device)
         co_return;
     // The device shows PENDING before its wake request leaves.
     device->updateAwakeStatus();
-    reportWakeAnswer(_services.wakeOnLan->wake(address, device->macAddress(), device->port()));
+    startDetached(reportWakeAnswer(_services.wakeOnLan->wake(address, device->macAddress(), device->port())), this,
+                  lcDeviceCommands);
 }
 
 QCoro::Task<> DeviceCommandsCubit::reportWakeAnswer(QCoro::Task<> request)
@@ -142,14 +145,16 @@ QCoro::Task<> DeviceCommandsCubit::issueWake(std::shared_ptr<WakeOnLanService> w
     }
     device->updateAwakeStatus();
     // The host's answer, error or not, changes nothing here.
-    ignoringFailure(wakeOnLan->wake(address, device->macAddress(), device->port()), "folder wake");
+    startDetached(ignoringFailure(wakeOnLan->wake(address, device->macAddress(), device->port()), "folder wake"),
+                  nullptr, lcDeviceCommands);
 }
 
 QCoro::Task<int> DeviceCommandsCubit::countWake(std::shared_ptr<UserService> users)
 {
     const int wakeCount = UserService::oneWakeMore(co_await users->wakeUpCalls());
     // Not waited for: a failed store changes nothing else.
-    ignoringFailure(users->setWakeUpCalls(wakeCount), "storing the wake count");
+    startDetached(ignoringFailure(users->setWakeUpCalls(wakeCount), "storing the wake count"), nullptr,
+                  lcDeviceCommands);
     co_return wakeCount;
 }
 
@@ -168,27 +173,27 @@ QCoro::Task<> DeviceCommandsCubit::offerReview(int wakeCount)
         co_return;
     }
     if (available)
-        ignoringFailure(review->requestReview(), "store review");
+        startDetached(ignoringFailure(review->requestReview(), "store review"), nullptr, lcDeviceCommands);
 }
 
 void DeviceCommandsCubit::shutdownDevice(DevicePtr device)
 {
-    sendCommand(std::move(device), DeviceCommand::SHUTDOWN);
+    startDetached(sendCommand(std::move(device), DeviceCommand::SHUTDOWN), this, lcDeviceCommands);
 }
 
 void DeviceCommandsCubit::rebootDevice(DevicePtr device)
 {
-    sendCommand(std::move(device), DeviceCommand::REBOOT);
+    startDetached(sendCommand(std::move(device), DeviceCommand::REBOOT), this, lcDeviceCommands);
 }
 
 void DeviceCommandsCubit::sleepDevice(DevicePtr device)
 {
-    sendCommand(std::move(device), DeviceCommand::SLEEP);
+    startDetached(sendCommand(std::move(device), DeviceCommand::SLEEP), this, lcDeviceCommands);
 }
 
 void DeviceCommandsCubit::lockDevice(DevicePtr device)
 {
-    sendCommand(std::move(device), DeviceCommand::LOCK);
+    startDetached(sendCommand(std::move(device), DeviceCommand::LOCK), this, lcDeviceCommands);
 }
 
 QCoro::Task<> DeviceCommandsCubit::shutdownDevices(QList<DevicePtr> devices)

@@ -1,14 +1,18 @@
 #include "cubit/device_cubit/device_cubit.h"
 
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcDevices, "pelzu.devices")
 
 namespace app {
 
@@ -112,8 +116,8 @@ QCoro::Task<> DeviceCubit::afterChange(QCoro::Task<> storeOperation)
     co_await std::move(storeOperation);
 
     services.widgetReload->reloadAllTimelines();
-    // Not awaited: it runs on by itself and never fails.
-    [[maybe_unused]] QCoro::Task<> sync = services.watch->syncDevices();
+    // Not awaited: the watch catches up on its own time.
+    platform::coro::startDetached(services.watch->syncDevices(), self.data(), lcDevices);
     if (self)
         co_await loadDevices();
 }

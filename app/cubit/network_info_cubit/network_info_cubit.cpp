@@ -1,11 +1,15 @@
 #include "cubit/network_info_cubit/network_info_cubit.h"
 
 #include "platform/channels/HostChannels.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/engine/EventChannel.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <variant>
+
+Q_LOGGING_CATEGORY(lcNetworkInfo, "pelzu.network-info")
 
 namespace app {
 
@@ -20,7 +24,7 @@ NetworkInfoCubit::NetworkInfoCubit(platform::engine::BinaryMessenger *messenger,
     , _wifiInfo(std::move(wifiInfo))
     , _messenger(messenger)
 {
-    _init();
+    platform::coro::startDetached(_init(), this, lcNetworkInfo);
 }
 
 NetworkInfoCubit::~NetworkInfoCubit()
@@ -44,7 +48,7 @@ QCoro::Task<void> NetworkInfoCubit::_init()
     callbacks.onEvent = [self](const EncodableValue &event) {
         // Anything but a boolean says nothing about the VPN.
         if (self && event.isBool())
-            self->_fetch(event.toBool());
+            platform::coro::startDetached(self->_fetch(event.toBool()), self.data(), lcNetworkInfo);
     };
     const platform::engine::EventChannel channel(_messenger, QString(platform::channels::HostChannels::networkInfo));
     _subscription = channel.listen(EncodableValue(), std::move(callbacks));

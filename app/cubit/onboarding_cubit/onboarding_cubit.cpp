@@ -1,5 +1,6 @@
 #include "cubit/onboarding_cubit/onboarding_cubit.h"
 
+#include "platform/coro/StartDetached.h"
 #include "services/user.service.h"
 
 #include <QCoro/QCoroTask>
@@ -62,7 +63,7 @@ void OnboardingCubit::setIsOpen(bool isOpen)
 
 void OnboardingCubit::setOnboardingComplete(bool complete)
 {
-    storeComplete(_users, complete);
+    platform::coro::startDetached(storeComplete(_users, complete), this, lcOnboarding);
     OnboardingState next = state();
     next.onboardingComplete = complete;
     emit(std::move(next));

@@ -1,5 +1,6 @@
 #include "cubit/privacy_policy_cubit/privacy_policy_cubit.h"
 
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/analytics/CrashReporting.h"
 #include "services/user.service.h"
@@ -53,7 +54,7 @@ void PrivacyPolicyCubit::setIsOpen(bool isOpen)
 void PrivacyPolicyCubit::setPrivacyPolicyStatus(PrivacyPolicyStatus status)
 {
     _setAnalyticsEnabled(status);
-    storeStatus(_services.users, status);
+    platform::coro::startDetached(storeStatus(_services.users, status), this, lcPrivacyPolicy);
     emit(PrivacyPolicyState{.isOpen = state().isOpen, .status = status});
 }
 

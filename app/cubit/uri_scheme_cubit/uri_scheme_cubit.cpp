@@ -4,10 +4,14 @@
 #include "cubit/device_commands_cubit/device_commands_cubit.h"
 #include "cubit/device_cubit/device_cubit.h"
 #include "lang/app-localizations.h"
+#include "platform/coro/StartDetached.h"
 #include "platform/plugins/deep_links/DeepLinks.h"
 #include "types/device-link.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUriScheme, "pelzu.links")
 
 namespace app {
 
@@ -23,7 +27,7 @@ UriSchemeCubit::UriSchemeCubit(const AppLocalizations &localizations, AlertCubit
     , _deviceCommandsCubit(&deviceCommandsCubit)
     , _deepLinks(std::move(deepLinks))
 {
-    _handleInitialLink();
+    platform::coro::startDetached(_handleInitialLink(), this, lcUriScheme);
     // Listening at once, so that a link arriving while the initial one is fetched is not missed.
     _initialiseUriListener();
 }
@@ -97,7 +101,7 @@ void UriSchemeCubit::_handleUriScheme(const std::optional<QString> &link)
     case DeviceLinkAction::NONE:
         return;
     case DeviceLinkAction::WAKE_UP:
-        _deviceCommandsCubit->wakeUpDevice(device);
+        platform::coro::startDetached(_deviceCommandsCubit->wakeUpDevice(device), this, lcUriScheme);
         return;
     case DeviceLinkAction::SHUTDOWN:
         _deviceCommandsCubit->shutdownDevice(device);

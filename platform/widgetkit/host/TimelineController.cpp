@@ -1,9 +1,14 @@
 #include "platform/widgetkit/host/TimelineController.h"
 
+#include "platform/coro/StartDetached.h"
+
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcTimeline, "pelzu.widgetkit.timeline")
 
 namespace platform::widgetkit {
 
@@ -76,7 +81,8 @@ void TimelineController::reload()
         _again = true;
         return;
     }
-    run(); // runs on by itself; `this` is checked after every wait
+    // Runs on by itself; `this` is checked after every wait.
+    platform::coro::startDetached(run(), this, lcTimeline);
 }
 
 QCoro::Task<void> TimelineController::run()

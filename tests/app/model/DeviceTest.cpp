@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using app::Device;
@@ -151,6 +153,57 @@ TEST_F(DeviceAwake, DevicesMadeWithoutANetworkUseTheDefaultInForce)
     pinger->answer(1.0);
     ASSERT_TRUE(runUntil([&] { return device.awakeStatus().value() == awake(1); }));
 }
+
+// A pinger with a fault of its own, not a failed ping.
+class FaultyPinger final : public app::DevicePinger
+{
+public:
+    QCoro::Task<std::optional<double>> ping(QHostAddress, int) override
+    {
+        throw std::logic_error("pinger fault");
+        co_return std::nullopt;
+    }
+};
+
+std::unique_ptr<Device> deviceWithFaultyPinger()
+{
+    return std::make_unique<Device>(QStringLiteral("Desk"), QStringLiteral("10.0.0.5"),
+                                    MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
+                                    QHostAddress(QStringLiteral("10.0.0.5")), std::nullopt, std::nullopt,
+                                    app::DeviceNetwork{std::make_shared<FaultyPinger>(), nullptr});
+}
+
+// A fault in the check still ends it: listeners leave PENDING and the next check may start.
+#ifdef QT_NO_DEBUG
+TEST(DeviceAwakeFault, AFaultEndsTheCheckAndIsLogged)
+{
+    auto device = deviceWithFaultyPinger();
+    std::vector<DeviceAwakeStatus> seen;
+    auto subscription = device->awakeStatus().listen([&](const DeviceAwakeStatus &s) { seen.push_back(s); });
+    device->updateAwakeStatus();
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 3; }));
+    device->updateAwakeStatus();
+    ASSERT_TRUE(runUntil([&] { return seen.size() == 5; }));
+    EXPECT_EQ(seen, (std::vector<DeviceAwakeStatus>{notAwake, pending, notAwake, pending, notAwake}));
+}
+#else
+// A debug build stops on the fault, but only after the check has ended.
+TEST(DeviceAwakeFaultDeathTest, AFaultEndsTheCheckBeforeADebugBuildStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto device = deviceWithFaultyPinger();
+            auto subscription = device->awakeStatus().listen([](const DeviceAwakeStatus &s) {
+                std::fprintf(stderr, "status %d\n", int(s.status));
+                std::fflush(stderr);
+            });
+            device->updateAwakeStatus();
+            testsupport::runFor(std::chrono::seconds(2));
+        },
+        "status 1(.|\n)*status 0(.|\n)*pinger fault(.|\n)*unexpected exception in a detached task");
+}
+#endif
 
 TEST(DeviceRow, ToMapGivesTheSevenColumnsInOrder)
 {
