@@ -17,9 +17,9 @@ struct WatchPalette
     static QColor errorCoral() { return QColor::fromRgba(0xFFFF5A5A); }
     static QColor primaryText() { return QColor(Qt::white); }
 
-    // 0xFF21A9E4 at the top-leading corner of `rect` to 0xFF6152E7 at its bottom-trailing one.
+    // The brand blue at the top-leading corner of `rect` to its purple at the bottom-trailing one.
     static QLinearGradient accentGradient(const QRectF &rect);
-    // Top to bottom through 0xFF21A9E4 at 35 %, 0xFF6152E7 at 20 % and opaque black.
+    // Top to bottom through the brand blue at 35 %, its purple at 20 % and opaque black.
     static QLinearGradient backgroundGradient(const QRectF &rect);
 
     static QColor withOpacity(QColor colour, qreal opacity)

@@ -34,20 +34,6 @@ constexpr std::array<Row, 11> table{{
 
 } // namespace
 
-WatchTexts::Language WatchTexts::languageFor(const QLocale &locale)
-{
-    switch (locale.language()) {
-    case QLocale::German:
-        return Language::de;
-    case QLocale::French:
-        return Language::fr;
-    case QLocale::Chinese:
-        return Language::zh;
-    default:
-        return Language::en;
-    }
-}
-
 QString WatchTexts::text(QAnyStringView keyView) const
 {
     const QString key = keyView.toString();

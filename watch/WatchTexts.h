@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/brand/Language.h"
+
 #include <QAnyStringView>
 #include <QLocale>
 #include <QString>
@@ -11,13 +13,13 @@ namespace watch {
 class WatchTexts
 {
 public:
-    enum class Language { en, de, fr, zh };
+    using Language = platform::brand::Language;
 
     explicit WatchTexts(Language language = languageFor(QLocale()))
         : _language(language)
     {
     }
-    static Language languageFor(const QLocale &locale);
+    static Language languageFor(const QLocale &locale) { return platform::brand::languageFor(locale); }
 
     // The text of `key`; the key itself when the table has none.
     QString text(QAnyStringView key) const;

@@ -88,20 +88,6 @@ const char16_t *pick(const Text &text, WidgetStrings::Language language)
 
 } // namespace
 
-WidgetStrings::Language WidgetStrings::languageFor(const QLocale &locale)
-{
-    switch (locale.language()) {
-    case QLocale::German:
-        return Language::de;
-    case QLocale::French:
-        return Language::fr;
-    case QLocale::Chinese:
-        return Language::zh;
-    default:
-        return Language::en;
-    }
-}
-
 std::optional<QString> WidgetStrings::lookup(QStringView key, const QLocale &locale)
 {
     for (const Text &text : catalog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/brand/Language.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -16,8 +18,8 @@ class WidgetStrings
 public:
     WidgetStrings() = delete;
 
-    enum class Language { en, de, fr, zh };
-    static Language languageFor(const QLocale &locale);
+    using Language = platform::brand::Language;
+    static Language languageFor(const QLocale &locale) { return platform::brand::languageFor(locale); }
 
     // The text under `key`, none when the catalog has no such key.
     static std::optional<QString> lookup(QStringView key, const QLocale &locale = QLocale());

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/brand/BrandColors.h"
+
 #include <QRgb>
 
 // Fixed colours used directly, whatever the theme (0xAARRGGBB).
 namespace app::colors {
 
-inline constexpr QRgb brandBlue = 0xFF21A9E4;
-inline constexpr QRgb brandPurple = 0xFF6152E7;
+inline constexpr QRgb brandBlue = platform::brand::blue;
+inline constexpr QRgb brandPurple = platform::brand::purple;
 inline constexpr QRgb successGreen = 0xFF21E486;
 inline constexpr QRgb errorRed = 0xFFE42121;
 inline constexpr QRgb pendingAmber = 0xFFE4A021; // "Pinging", "VPN active", "Different subnet"

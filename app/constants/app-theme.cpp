@@ -34,7 +34,7 @@ QLinearGradient AppGradient::toLinearGradient(const QRectF &area) const
 const AppTheme &lightTheme()
 {
     static const AppTheme theme{
-        .primaryGradient = {{argb(0xFF21A9E4), argb(0xFF6152E7)}, topLeft, bottomRight},
+        .primaryGradient = {{argb(colors::brandBlue), argb(colors::brandPurple)}, topLeft, bottomRight},
         .secondaryGradient = {{argb(0xFFC4E4F5), argb(0xFFCECCF4)}, topLeft, bottomRight},
         .textColor = argb(0xFF000000),
         .buttonBorderColor = argb(0xFFD3D2D4),

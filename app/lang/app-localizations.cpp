@@ -4,6 +4,7 @@
 #include "lang/app-localizations-en.h"
 #include "lang/app-localizations-fr.h"
 #include "lang/app-localizations-zh.h"
+#include "platform/brand/Language.h"
 
 #include <utility>
 
@@ -21,15 +22,7 @@ AppLocalizations::~AppLocalizations() = default;
 
 bool AppLocalizations::isSupported(const QLocale &locale)
 {
-    switch (locale.language()) {
-    case QLocale::German:
-    case QLocale::English:
-    case QLocale::French:
-    case QLocale::Chinese:
-        return true;
-    default:
-        return false;
-    }
+    return platform::brand::supportedLanguageOf(locale).has_value();
 }
 
 QString AppLocalizations::privacyText(const QString &privacyPolicyUrl) const
@@ -45,16 +38,19 @@ const AppLocalizations &lookupAppLocalizations(const QLocale &locale)
     static const AppLocalizationsFr french;
     static const AppLocalizationsZh chinese;
 
-    switch (locale.language()) {
-    case QLocale::German:
-        return german;
-    case QLocale::French:
-        return french;
-    case QLocale::Chinese:
-        return chinese;
-    default:
+    using platform::brand::Language;
+    switch (platform::brand::languageFor(locale)) {
+    case Language::en:
         return english;
+    case Language::de:
+        return german;
+    case Language::fr:
+        return french;
+    case Language::zh:
+        return chinese;
     }
+    Q_UNREACHABLE();
+    return english;
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "main/startup-rules.h"
 
+#include "platform/brand/Language.h"
+
 #include <algorithm>
 
 namespace app {
@@ -12,8 +14,7 @@ constexpr double tabletShortestSide = 600;
 
 QList<QLocale> supportedLocales()
 {
-    return {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::French, QLocale::France),
-            QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::German, QLocale::Germany)};
+    return platform::brand::supportedLocales();
 }
 
 QLocale resolveLocale(const QLocale &system)

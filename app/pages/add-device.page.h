@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/app-colors.h"
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "pages/panel-page.h"
 #include "platform/ui/PopupMenu.h"
@@ -59,7 +60,7 @@ inline const DeviceFormPageStyle deviceFormPage{
     .bodyPadding = QMargins(25, 20, 25, 0),
     .helpFontSize = 12,
     .helpSpacingBelow = 20,
-    .linkColor = QColor(0xFF21A9E4),
+    .linkColor = QColor(colors::brandBlue),
     .selectorPadding = QMargins(15, 15, 15, 15),
     .selectorFontSize = 12,
     .selectorArrowSize = 14,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/app-colors.h"
 #include "pages/panel-page.h"
 #include "pages/row-actions.helper.h"
 #include "types/device-group.h"
@@ -55,13 +56,13 @@ inline const FolderContentsStyle folderContents{
     .moreIconSize = 22,
     .emptyButtonFontSize = 18,
     .emptyButtonPadding = QMargins(15, 15, 15, 15),
-    .emptyButtonColor = QColor(0xFF21A9E4),
+    .emptyButtonColor = QColor(colors::brandBlue),
     .menuIconSize = 20,
     .menuGap = 12,
     .shutdownColor = QColor(0xFFF44336),
-    .rebootColor = QColor(0xFF6152E7),
+    .rebootColor = QColor(colors::brandPurple),
     .sleepColor = QColor(0xFFFFAB40),
-    .lockColor = QColor(0xFF21A9E4),
+    .lockColor = QColor(colors::brandBlue),
     .rowActions = rowActions,
     .startPaneExtent = 1.0,
     .endPaneExtent = 0.3,

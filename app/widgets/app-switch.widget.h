@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants/app-colors.h"
 #include "widgets/animated-value.helper.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,7 @@ struct AppSwitchStyle
 namespace styles {
 // The consent switch: brand blue when on, grey when off.
 inline const AppSwitchStyle consentSwitch{
-    .thumbOn = QColor(0xFF21A9E4),
+    .thumbOn = QColor(colors::brandBlue),
     .trackOn = QColor(0xFF90D4F2),
     .thumbOff = QColor(0xFFFFFFFF),
     .trackOff = QColor(0xFF818181),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/brand/BrandColors.h"
 #include "platform/ui/AnimatedValue.h"
 
 #include <QColor>
@@ -34,7 +35,7 @@ struct PullToRefreshStyle
 
 namespace styles {
 inline const PullToRefreshStyle pullToRefresh{
-    .color = QColor(0xFF21A9E4),
+    .color = QColor(platform::brand::blue),
     .background = QColor(0xFFFFFFFF),
     .diameter = 40,
     .strokeWidth = 2.5,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/brand/BrandColors.h"
 #include "platform/widgetkit/WidgetEnvironment.h"
 
 #include <QColor>
@@ -29,8 +30,8 @@ struct WidgetPalette
 
 // Fixed colours of the wake button.
 namespace wakeColors {
-inline const QColor gradientStart = QColor::fromRgba(0xFF21A9E4);
-inline const QColor gradientEnd = QColor::fromRgba(0xFF6152E7);
+inline const QColor gradientStart = QColor::fromRgba(platform::brand::blue);
+inline const QColor gradientEnd = QColor::fromRgba(platform::brand::purple);
 inline constexpr qreal shadowOpacity = 0.22;
 } // namespace wakeColors
 
