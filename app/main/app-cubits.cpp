@@ -80,7 +80,7 @@ void provideAppCubits(CubitProvider &provider, StartupLoads loads, const AppLoca
     provider.provide<DeviceManagementCubit>([](P &) { return std::make_unique<DeviceManagementCubit>(); });
     provider.provide<SlideUpPanelCubit>([](P &) { return std::make_unique<SlideUpPanelCubit>(); });
     provider.provide<KeyboardCubit>(
-        [](P &) { return std::make_unique<KeyboardCubit>(std::make_shared<GuiWindowMetrics>()); });
+        [](P &p) { return std::make_unique<KeyboardCubit>(P::required(p.plugins().windowMetrics, "window metrics")); });
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "main/cubit-provider.h"
 
+#include "main/gui-window-metrics.h"
+
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/appearance/Appearance.h"
 #include "platform/plugins/haptics/Haptics.h"
@@ -24,7 +26,8 @@ std::string nameOf(std::type_index type)
 UiPlugins UiPlugins::inForce()
 {
     return UiPlugins{platform::plugins::Haptics::instance(), platform::plugins::Analytics::instance(),
-                     platform::plugins::UrlOpener::instance(), platform::plugins::Appearance::instance()};
+                     platform::plugins::UrlOpener::instance(), platform::plugins::Appearance::instance(),
+                     std::make_shared<GuiWindowMetrics>()};
 }
 
 CubitProvider::CubitProvider(UiPlugins plugins, AppServices services)

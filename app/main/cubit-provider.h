@@ -21,6 +21,8 @@ class UrlOpener;
 
 namespace app {
 
+class WindowMetrics;
+
 // The plugins the screens and their cubits use for feedback, handed out next
 // to the cubits so that widgets never reach for a global from an event handler.
 struct UiPlugins
@@ -29,8 +31,11 @@ struct UiPlugins
     std::shared_ptr<platform::plugins::Analytics> analytics = nullptr;
     std::shared_ptr<platform::plugins::UrlOpener> urlOpener = nullptr;
     std::shared_ptr<platform::plugins::Appearance> appearance = nullptr;
+    // What the keyboard cubit follows.
+    std::shared_ptr<WindowMetrics> windowMetrics = nullptr;
 
-    // The ones in force now (each plugin's instance()); start-up calls it once.
+    // The ones in force now (each plugin's instance(), and the metrics Qt reports);
+    // start-up calls it once.
     static UiPlugins inForce();
 };
 

@@ -8,6 +8,7 @@
 #include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
+#include "main/gui-window-metrics.h"
 #include "pages/device-management.page.h"
 #include "pages/device-panel.helper.h"
 #include "pages/folder-contents.page.h"
@@ -67,7 +68,8 @@ public:
         provider = std::make_unique<CubitProvider>(
             UiPlugins{std::make_shared<testsupport::RecordingHaptics>(), analytics,
                       std::make_shared<testsupport::FakeUrlOpener>(),
-                      std::make_shared<testsupport::FakeAppearance>(platform::plugins::Brightness::Light)},
+                      std::make_shared<testsupport::FakeAppearance>(platform::plugins::Brightness::Light),
+                      std::make_shared<app::GuiWindowMetrics>()},
             std::move(services));
         provideAppCubits(*provider, std::move(loads), localizations());
     }

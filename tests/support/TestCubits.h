@@ -3,6 +3,7 @@
 #include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
+#include "main/gui-window-metrics.h"
 #include "services/app-services.h"
 #include "support/FakeAppearance.h"
 #include "support/FakeUrlOpener.h"
@@ -35,7 +36,7 @@ struct TestCubits
     explicit TestCubits(platform::plugins::Brightness brightness = platform::plugins::Brightness::Light,
                         app::AppServices services = {}, app::StartupLoads loads = {})
         : appearance(std::make_shared<FakeAppearance>(brightness))
-        , provider(app::UiPlugins{haptics, analytics, urlOpener, appearance}, std::move(services))
+        , provider(app::UiPlugins{haptics, analytics, urlOpener, appearance, windowMetrics}, std::move(services))
     {
         app::provideAppCubits(provider, std::move(loads), app::lookupAppLocalizations(QLocale(QLocale::English)));
     }
@@ -44,6 +45,8 @@ struct TestCubits
     std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    // The offscreen platform's own: no on-screen keyboard.
+    std::shared_ptr<app::WindowMetrics> windowMetrics = std::make_shared<app::GuiWindowMetrics>();
     app::CubitProvider provider;
 };
 

@@ -5,7 +5,8 @@
 
 namespace app {
 
-// The metrics of the application's first view that the screens follow.
+// The metrics of the application's first view that the screens follow. The user
+// interface gives the keyboard cubit the ones Qt reports (GuiWindowMetrics).
 class WindowMetrics : public QObject
 {
     Q_OBJECT
@@ -23,21 +24,6 @@ Q_SIGNALS:
 
 protected:
     explicit WindowMetrics(QObject *parent = nullptr);
-};
-
-// The metrics as Qt reports them: the input method's keyboard rectangle and the
-// pixel ratio of the window with the focus (the application's highest while
-// none has it). Desktop sessions rarely have an on-screen keyboard, so the inset
-// is usually 0.
-class GuiWindowMetrics final : public WindowMetrics
-{
-    Q_OBJECT
-
-public:
-    explicit GuiWindowMetrics(QObject *parent = nullptr);
-
-    qreal bottomViewInset() const override;
-    qreal devicePixelRatio() const override;
 };
 
 } // namespace app
