@@ -6,6 +6,8 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace app {
@@ -32,20 +34,38 @@ void fillGradient(QImage &image, const QList<QColor> &colors)
     painter.fillRect(area, QBrush(gradientOver(area, colors)));
 }
 
-// Premultiplied pixels multiply channel by channel, alpha included.
-void multiply(QImage &target, const QImage &gradient)
+bool isOpaque(const QList<QColor> &colors)
 {
-    for (int y = 0; y < target.height(); ++y) {
-        auto *out = reinterpret_cast<QRgb *>(target.scanLine(y));
-        const auto *in = reinterpret_cast<const QRgb *>(gradient.constScanLine(y));
-        for (int x = 0; x < target.width(); ++x) {
-            const auto mul = [](int a, int b) { return (a * b + 127) / 255; };
-            const QRgb s = out[x];
-            const QRgb g = in[x];
-            out[x] = qRgba(mul(qRed(s), qRed(g)), mul(qGreen(s), qGreen(g)), mul(qBlue(s), qBlue(g)),
-                           mul(qAlpha(s), qAlpha(g)));
-        }
-    }
+    return std::all_of(colors.begin(), colors.end(), [](const QColor &color) { return color.alpha() == 255; });
+}
+
+// The gradient's colours at full opacity: what the colours are multiplied with.
+QImage opaqueGradient(const QSize &pixelSize, qreal ratio, QList<QColor> colors)
+{
+    for (QColor &color : colors)
+        color.setAlpha(255);
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    fillGradient(image, colors);
+    return image;
+}
+
+// Multiplies `target` (premultiplied) by the gradient with the painter's composition modes, so
+// that colour and alpha are each the product of the two. Multiply with the opaque gradient
+// leaves the product where the target is opaque, DestinationIn with the target's own copy puts
+// its alpha back (exact for white content, as at opaque and transparent pixels), and a
+// translucent gradient (`alpha`, of one size with the target) adds its alpha last.
+void multiply(QImage &target, const QImage &opaque, const QImage *alpha)
+{
+    const QImage source = target; // shared until the painter writes
+    QPainter painter(&target);
+    const QPointF origin(0, 0);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.drawImage(origin, opaque);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(origin, source);
+    if (alpha)
+        painter.drawImage(origin, *alpha);
 }
 
 } // namespace
@@ -85,27 +105,42 @@ QSize LinearGradientMask::minimumSizeHint() const
 QImage LinearGradientMask::masked(const QImage &source, const QList<QColor> &colors)
 {
     QImage result = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage gradient(result.size(), QImage::Format_ARGB32_Premultiplied);
-    gradient.setDevicePixelRatio(result.devicePixelRatio());
-    fillGradient(gradient, colors);
-    multiply(result, gradient);
+    if (colors.isEmpty()) {
+        result.fill(Qt::transparent);
+        return result;
+    }
+    const qreal ratio = result.devicePixelRatio();
+    std::optional<QImage> alpha;
+    if (!isOpaque(colors)) {
+        alpha.emplace(result.size(), QImage::Format_ARGB32_Premultiplied);
+        alpha->setDevicePixelRatio(ratio);
+        fillGradient(*alpha, colors);
+    }
+    multiply(result, opaqueGradient(result.size(), ratio, colors), alpha ? &*alpha : nullptr);
     return result;
 }
 
-const QImage &LinearGradientMask::gradientImage(const QSize &pixelSize, qreal ratio)
+void LinearGradientMask::applyGradient(QImage &image)
 {
+    const QSize pixelSize = image.size();
+    const qreal ratio = image.devicePixelRatio();
     if (_gradient.size() != pixelSize || _gradient.devicePixelRatio() != ratio || _gradientColors != _colors) {
-        _gradient = QImage(pixelSize, QImage::Format_ARGB32_Premultiplied);
-        _gradient.setDevicePixelRatio(ratio);
-        fillGradient(_gradient, _colors);
+        _gradient = opaqueGradient(pixelSize, ratio, _colors);
+        _gradientAlpha.reset();
+        if (!isOpaque(_colors)) {
+            _gradientAlpha.emplace(pixelSize, QImage::Format_ARGB32_Premultiplied);
+            _gradientAlpha->setDevicePixelRatio(ratio);
+            fillGradient(*_gradientAlpha, _colors);
+        }
         _gradientColors = _colors;
     }
-    return _gradient;
+    multiply(image, _gradient, _gradientAlpha ? &*_gradientAlpha : nullptr);
 }
 
 void LinearGradientMask::paintEvent(QPaintEvent *)
 {
-    if (!_child || _child->isHidden() || _child->size().isEmpty())
+    // Without colours the product is transparent: nothing to paint.
+    if (!_child || _child->isHidden() || _child->size().isEmpty() || _colors.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
     QImage image(_child->size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -115,7 +150,7 @@ void LinearGradientMask::paintEvent(QPaintEvent *)
         const QScopedValueRollback rendering(_renderingChild, true);
         _child->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    multiply(image, gradientImage(image.size(), ratio));
+    applyGradient(image);
     QPainter painter(this);
     painter.drawImage(_child->geometry().topLeft(), image);
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace app {
 
 // Paints its child through a gradient of `colors` running from the child's
@@ -36,12 +38,15 @@ protected:
 
 private:
     void watch(QObject *object);
-    const QImage &gradientImage(const QSize &pixelSize, qreal ratio);
+    void applyGradient(QImage &image);
 
     QPointer<QWidget> _child;
     QList<QColor> _colors;
     bool _renderingChild = false;
-    QImage _gradient; // cached for its size, ratio and colours
+    // Cached for their size, ratio and colours: the gradient at full opacity, and its own
+    // alpha when a colour is translucent.
+    QImage _gradient;
+    std::optional<QImage> _gradientAlpha;
     QList<QColor> _gradientColors;
 };
 

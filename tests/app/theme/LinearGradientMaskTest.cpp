@@ -102,6 +102,39 @@ TEST(LinearGradientMask, MultipliesColourAndAlpha)
     EXPECT_EQ(result.pixel(40, 40), qRgb(0, 0, 0)); // black stays black
 }
 
+// One-colour gradients over one-colour sources: each channel and the alpha are the products.
+TEST(LinearGradientMask, EachChannelIsTheProductOfSourceAndGradient)
+{
+    struct Case
+    {
+        const char *name;
+        QRgb source; // unpremultiplied
+        QColor gradient;
+        QRgb expected; // unpremultiplied
+    };
+    const Case cases[] = {
+        {"opaque colour", qRgb(200, 100, 50), QColor(128, 255, 0), qRgb(100, 100, 0)},
+        {"white under a translucent gradient", qRgb(255, 255, 255), QColor(0x21, 0xA9, 0xE4, 128),
+         qRgba(0x21, 0xA9, 0xE4, 128)},
+        {"opaque colour under a translucent gradient", qRgb(255, 128, 0), QColor(255, 255, 255, 64),
+         qRgba(255, 128, 0, 64)},
+        {"half-transparent white", qRgba(255, 255, 255, 128), QColor(0x61, 0x52, 0xE7), qRgba(0x61, 0x52, 0xE7, 128)},
+        {"transparent", qRgba(0, 0, 0, 0), QColor(0x61, 0x52, 0xE7), qRgba(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage source(8, 8, QImage::Format_ARGB32_Premultiplied);
+        source.fill(qPremultiply(c.source));
+        const QImage result =
+            LinearGradientMask::masked(source, {c.gradient, c.gradient}).convertToFormat(QImage::Format_ARGB32);
+        const QRgb got = result.pixel(4, 4);
+        EXPECT_NEAR(qAlpha(got), qAlpha(c.expected), 2) << std::hex << got;
+        if (qAlpha(c.expected) > 0) {
+            EXPECT_LE(distance(got, c.expected), 9) << std::hex << got;
+        }
+    }
+}
+
 TEST(LinearGradientMask, PaintsAWhiteChildWithTheGradient)
 {
     LinearGradientMask mask(new Swatch(Qt::white), blueToPurple);
