@@ -123,7 +123,8 @@ PhoneSideSession::PhoneSideSession(Options options, QObject *parent)
     serverOptions.limits = options.limits;
     serverOptions.limits.maxFramePayload = maxFramePayload;
     serverOptions.maxConnections = maxConnections;
-    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions), this);
+    // Owned by `_server` alone, without a QObject parent: the destructor decides when it goes.
+    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions));
     connect(_server.get(), &LocalSocketServer::newConnection, this, &PhoneSideSession::accept);
 }
 

@@ -42,7 +42,8 @@ DeepLinkServer::DeepLinkServer(DeepLinkServerOptions options, QObject *parent)
     serverOptions.limits.frameTimeout = _options.readTimeout;
     serverOptions.limits.idleTimeout = _options.readTimeout;
     serverOptions.limits.maxQueuedOutput = 64;
-    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions), this);
+    // Owned by `_server` alone, without a QObject parent: one owner, one moment of deletion.
+    _server = std::make_unique<LocalSocketServer>(std::move(serverOptions));
     connect(_server.get(), &LocalSocketServer::newConnection, this, &DeepLinkServer::serve);
 }
 
