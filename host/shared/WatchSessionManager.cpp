@@ -89,8 +89,9 @@ void WatchSessionManager::activateSession()
 
 void WatchSessionManager::syncDevices()
 {
-    if (!PhoneSideSession::isSupported() || _session->activationState() != ActivationState::Activated ||
-        !_session->isPaired() || !_session->isWatchAppInstalled())
+    if (!PhoneSideSession::isSupported() || _session->activationState() != ActivationState::Activated)
+        return;
+    if (const PhoneSideSession::Pairing watch = _session->pairing(); !watch.paired || !watch.watchAppInstalled)
         return;
     const std::optional<WatchApplicationContext> payload = devicesPayload();
     if (!payload)

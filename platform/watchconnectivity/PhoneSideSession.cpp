@@ -145,14 +145,11 @@ QString PhoneSideSession::socketPath() const
     return _server->socketPath();
 }
 
-bool PhoneSideSession::isPaired() const
+PhoneSideSession::Pairing PhoneSideSession::pairing() const
 {
-    return PairingRecord::exists(_runtimeDirectory);
-}
-
-bool PhoneSideSession::isWatchAppInstalled() const
-{
-    return PairingRecord::exists(_runtimeDirectory);
+    // The watch writes the record when it first starts: here a paired watch always has the application.
+    const bool recorded = PairingRecord::exists(_runtimeDirectory);
+    return Pairing{.paired = recorded, .watchAppInstalled = recorded};
 }
 
 bool PhoneSideSession::isReachable() const
@@ -270,9 +267,10 @@ std::optional<SessionError> PhoneSideSession::updateApplicationContext(const Enc
 {
     if (_state != ActivationState::Activated)
         return SessionError{SessionErrorCode::NotActivated, QStringLiteral("the session is not activated")};
-    if (!isPaired())
+    const Pairing watch = pairing();
+    if (!watch.paired)
         return SessionError{SessionErrorCode::DeviceNotPaired, QStringLiteral("no watch is paired")};
-    if (!isWatchAppInstalled())
+    if (!watch.watchAppInstalled)
         return SessionError{SessionErrorCode::WatchAppNotInstalled,
                             QStringLiteral("the watch application is not installed")};
     if (!hasTextKeys(context))

@@ -93,9 +93,16 @@ public:
     void activate();
     ActivationState activationState() const { return _state; }
 
-    // Read from the pairing record at each call.
-    bool isPaired() const;
-    bool isWatchAppInstalled() const;
+    // What the pairing record says, read once: a caller that needs both facts asks for this.
+    struct Pairing
+    {
+        bool paired = false;
+        bool watchAppInstalled = false;
+    };
+    Pairing pairing() const;
+    // Each reads the pairing record again.
+    bool isPaired() const { return pairing().paired; }
+    bool isWatchAppInstalled() const { return pairing().watchAppInstalled; }
     // A watch is connected.
     bool isReachable() const;
 
