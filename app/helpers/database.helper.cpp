@@ -136,9 +136,10 @@ void useWriteAheadLog(sqlite::Database &db)
     }
 }
 
-QString databaseFolder()
+QString databaseFolder(const AppGroupDirectoryPtr &locator)
 {
-    const auto locator = AppGroupDirectory::instance();
+    if (!locator)
+        throw sqlite::Error(SQLITE_CANTOPEN, QStringLiteral("no folder for the database"));
     if (auto container = locator->containerDirectory(QString(appGroupId)))
         return *container;
     // Older versions kept the file in the documents folder; without a container it stays there.
@@ -266,9 +267,10 @@ void keepReplaced(const QString &targetPath)
                                     << keptPath;
 }
 
-void moveOldDatabase()
+void moveOldDatabase(const AppGroupDirectoryPtr &locator)
 {
-    const auto locator = AppGroupDirectory::instance();
+    if (!locator)
+        return;
     const auto documents = locator->documentsDirectory();
     if (!documents)
         return;
@@ -377,16 +379,16 @@ std::shared_ptr<sqlite::Database> openDatabase(const QString &path)
     return db;
 }
 
-QCoro::Task<QString> getDbPath()
+QCoro::Task<QString> getDbPath(AppGroupDirectoryPtr directory)
 {
-    co_return databaseFolder();
+    co_return databaseFolder(directory);
 }
 
-QCoro::Task<std::shared_ptr<sqlite::Database>> database()
+QCoro::Task<std::shared_ptr<sqlite::Database>> database(AppGroupDirectoryPtr directory)
 {
     // Only the UI thread opens the database, so the table of open connections needs no lock.
     static QHash<QString, std::shared_ptr<sqlite::Database>> openConnections;
-    const QString folder = co_await getDbPath();
+    const QString folder = co_await getDbPath(std::move(directory));
     const QString path = platform::channels::DeviceDatabaseFile::path(folder);
     if (const auto found = openConnections.constFind(path); found != openConnections.constEnd())
         co_return *found;
@@ -395,9 +397,9 @@ QCoro::Task<std::shared_ptr<sqlite::Database>> database()
     co_return db;
 }
 
-QCoro::Task<void> migrateDatabase()
+QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory)
 {
-    moveOldDatabase();
+    moveOldDatabase(directory);
     co_return;
 }
 

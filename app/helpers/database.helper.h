@@ -2,6 +2,7 @@
 
 #include "helpers/database-provider.helper.h"
 #include "platform/channels/DeviceDatabaseFile.h"
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -32,16 +33,20 @@ private:
     QString _reason;
 };
 
-// The open database shared by every store. Asks the locator for the container
+// Where the database lives: the application-group directory start-up made once
+// (AppGroupDirectory::instance() at that moment). Null knows no folder.
+using AppGroupDirectoryPtr = std::shared_ptr<const platform::plugins::AppGroupDirectory>;
+
+// The open database shared by every store. Asks `directory` for the container
 // again on each call; a path that is already open gives the same connection,
 // which stays open for the life of the process. Throws sqlite::Error when the
 // file cannot be opened, created or upgraded.
-QCoro::Task<std::shared_ptr<sqlite::Database>> database();
+QCoro::Task<std::shared_ptr<sqlite::Database>> database(AppGroupDirectoryPtr directory);
 
 // The application-group container, or the default folder (the documents folder,
 // where older versions kept the file) when there is none. Throws sqlite::Error
 // when neither is known.
-QCoro::Task<QString> getDbPath();
+QCoro::Task<QString> getDbPath(AppGroupDirectoryPtr directory);
 
 // Moves a database left in the documents folder into the container. Only a
 // file SQLite reads as a database with the devices table is moved, copied
@@ -49,9 +54,9 @@ QCoro::Task<QString> getDbPath();
 // a write-ahead log come along); anything else stays where it is, with a log
 // line. A file it replaces in the container is kept beside it as
 // "database.db.replaced" (the latest only). Run once at start-up, before the
-// first open. Throws DatabaseMoveError when the copy fails, or when the old
-// file can neither be deleted nor renamed aside.
-QCoro::Task<void> migrateDatabase();
+// first open; without a directory there is nothing to move. Throws DatabaseMoveError when the copy fails, or when the
+// old file can neither be deleted nor renamed aside.
+QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory);
 
 // Opens the file at `path` on a connection of its own (creating the file and its
 // folder when missing) and brings the schema to `databaseVersion`. `database`

@@ -174,6 +174,9 @@ QCoro::Task<> BootstrapApp::start()
 {
     QPointer<BootstrapApp> self(this);
     installPlugins();
+    // Taken once: the services and the database reach the plugins only through these.
+    const CorePlugins plugins = CorePlugins::inForce();
+    const AppGroupDirectoryPtr directory = plugins.appGroupDirectory;
 
     // Nothing is collected until the stored consent has been read.
     platform::plugins::Analytics::instance()->setAnalyticsCollectionEnabled(false);
@@ -181,7 +184,7 @@ QCoro::Task<> BootstrapApp::start()
 
     std::exception_ptr failed;
     try {
-        _databasePath = QDir(co_await getDbPath()).filePath(QString(databaseFilePath));
+        _databasePath = QDir(co_await getDbPath(directory)).filePath(QString(databaseFilePath));
     } catch (...) {
         failed = std::current_exception();
     }
@@ -192,7 +195,7 @@ QCoro::Task<> BootstrapApp::start()
         co_return;
     }
     try {
-        co_await migrateDatabase();
+        co_await migrateDatabase(directory);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -206,7 +209,7 @@ QCoro::Task<> BootstrapApp::start()
 
     // Made once; every cubit and screen gets them through the provider.
     _services = std::make_unique<AppServices>(AppServices::make(
-        _context.messenger, [] { return database(); }, CorePlugins::inForce()));
+        _context.messenger, [directory] { return database(directory); }, plugins));
     _services->pingDevicesThroughNetwork();
 
     // The four loads run at once and are awaited together.

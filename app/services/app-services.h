@@ -70,7 +70,7 @@ struct AppServices
     CorePlugins plugins = {};
 
     // Every service, joined to `messenger` and to the stores' `database`
-    // (start-up gives `&app::database`).
+    // (start-up gives app::database over its application-group directory).
     static AppServices make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
                             CorePlugins plugins);
 

@@ -59,14 +59,14 @@ TEST_F(DatabaseMoveTest, OldFileReplacesTheContainerFileAndIsRemoved)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QFileInfo::exists(oldPath()));
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     // Only the database itself: no temporary copy left behind.
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
 
-    auto db = testsupport::waitForTask(app::database());
+    auto db = testsupport::waitForTask(app::database(platform::plugins::AppGroupDirectory::instance()));
     EXPECT_EQ(db->path(), newPath());
     EXPECT_EQ(db->userVersion(), 13);
     EXPECT_EQ(dump(*db, "SELECT * FROM devices"),
@@ -77,7 +77,7 @@ TEST_F(DatabaseMoveTest, MissingContainerFolderIsCreated)
 {
     writeOldDatabase();
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QFileInfo::exists(oldPath()));
     auto db = Database::open(newPath());
@@ -90,7 +90,7 @@ TEST_F(DatabaseMoveTest, WithoutAnOldFileNothingHappens)
     QDir().mkpath(dir.filePath("container/.database"));
     dbtest::writeFile(newPath(), {"CREATE TABLE devices(id INTEGER PRIMARY KEY)"}, 13);
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QDir(dir.filePath("documents")).exists());
     auto db = Database::open(newPath());
@@ -103,7 +103,7 @@ TEST_F(DatabaseMoveTest, WithoutAContainerTheOldFileStays)
     writeOldDatabase();
     dbtest::ScopedLocator noContainer(std::nullopt, dir.filePath("documents"));
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     EXPECT_FALSE(QDir(dir.filePath("container")).exists());
@@ -114,7 +114,7 @@ TEST_F(DatabaseMoveTest, ContainerAndDocumentsInOnePlaceKeepTheFile)
     writeOldDatabase();
     dbtest::ScopedLocator samePlace(dir.filePath("documents"), dir.filePath("documents"));
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     auto db = Database::open(oldPath());
     EXPECT_EQ(dump(db, "SELECT name FROM devices"), std::vector<std::string>({"'Old PC'"}));
@@ -126,7 +126,8 @@ TEST_F(DatabaseMoveTest, FailedCopyLeavesBothFilesAsTheyWere)
     // The target is a folder: the copy cannot be put in its place.
     QDir().mkpath(newPath() + "/blocked");
 
-    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase()), app::DatabaseMoveError);
+    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance())),
+                 app::DatabaseMoveError);
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     EXPECT_TRUE(QFileInfo(newPath()).isDir());
@@ -184,7 +185,7 @@ TEST_F(DatabaseMoveTest, RowsStillInTheWriteAheadLogAreMoved)
     files.copyTo(dir.filePath("documents/.database"));
     ASSERT_GT(QFileInfo(oldPath() + "-wal").size(), 0);
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
@@ -221,7 +222,7 @@ TEST_F(DatabaseMoveTest, AnInterruptedTransactionIsRolledBack)
     ASSERT_NE(leftOver.readAll(), committed) << "the transaction wrote nothing into the file yet";
     leftOver.close();
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
@@ -272,7 +273,7 @@ TEST_F(DatabaseMoveTest, OnlyADatabaseWithDevicesIsMoved)
             {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'Current PC')"},
             13);
 
-        testsupport::waitForTask(app::migrateDatabase());
+        testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
         auto db = Database::open(current);
         EXPECT_EQ(dump(db, "SELECT id, name FROM devices"), std::vector<std::string>({containerRow.toStdString()}));
@@ -292,7 +293,7 @@ TEST_F(DatabaseMoveTest, AReplacedDatabaseIsKeptOnceTheLatest)
         {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'First')"}, 13);
     writeOldDatabase();
 
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
     {
@@ -305,7 +306,7 @@ TEST_F(DatabaseMoveTest, AReplacedDatabaseIsKeptOnceTheLatest)
 
     // Another old file later: the copy kept is the database it replaced, not the first one.
     writeOldDatabase();
-    testsupport::waitForTask(app::migrateDatabase());
+    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
     auto kept = Database::open(newPath() + ".replaced");
@@ -352,7 +353,8 @@ TEST_F(DatabaseMoveTest, OldFileThatCannotBeRemovedFailsTheMove)
         GTEST_SKIP() << "this file system does not allow append-only folders here";
 
     // Left in place, the old file would overwrite the live database at every start.
-    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase()), app::DatabaseMoveError);
+    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance())),
+                 app::DatabaseMoveError);
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     auto db = Database::open(newPath());
