@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -38,10 +39,12 @@ struct SchemaStatement
     const char *column; // nullptr: the statement creates `table`
 };
 
-constexpr SchemaStatement createDevices{
-    "CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT, ipAddress TEXT, macAddress TEXT, port INTEGER, "
-    "pingAddress TEXT, groupId INTEGER)",
-    "devices", nullptr};
+// AUTOINCREMENT: an id that once named a device is never handed to another one, so a widget, a
+// control or a link made for a device that was deleted cannot act on a computer added later.
+constexpr SchemaStatement createDevices{"CREATE TABLE devices(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                                        "ipAddress TEXT, macAddress TEXT, port INTEGER, "
+                                        "pingAddress TEXT, groupId INTEGER)",
+                                        "devices", nullptr};
 constexpr SchemaStatement createUserData{
     "CREATE TABLE userData(id INTEGER PRIMARY KEY, onboardingComplete INTEGER, wakeUpCalls INTEGER, "
     "privacyPolicyStatus INTEGER)",
@@ -97,6 +100,59 @@ void apply(sqlite::Database &db, const SchemaStatement &statement)
 {
     if (!alreadyThere(db, statement))
         db.execute(QString::fromLatin1(statement.sql));
+}
+
+// `devices` as files made before AUTOINCREMENT have it: with a plain INTEGER PRIMARY KEY, SQLite
+// gives a new row the id after the highest one in use, so the id of the latest deleted device
+// comes back.
+struct DevicesReusingIds
+{
+    QString definition; // as stored in the schema
+    qsizetype idEnd;    // where the id column's declaration ends in it
+};
+
+// None when `devices` has AUTOINCREMENT already, is missing, or has a shape no version of ours
+// wrote (the id column first, declared "id INTEGER PRIMARY KEY" and nothing more): such a table
+// is left alone rather than rebuilt from a guess.
+std::optional<DevicesReusingIds> devicesReusingIds(sqlite::Database &db)
+{
+    static const QRegularExpression plainId(
+        QStringLiteral(R"(^\s*CREATE\s+TABLE\s+("?)devices\1\s*\(\s*("?)id\2\s+INTEGER\s+PRIMARY\s+KEY\s*(?=[,)]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QList<sqlite::Row> rows = db.query(
+        QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'devices' COLLATE NOCASE"));
+    const auto *definition = rows.isEmpty() ? nullptr : std::get_if<QString>(&rows.first().at(0));
+    if (!definition)
+        return std::nullopt;
+    const QRegularExpressionMatch match = plainId.match(*definition);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return DevicesReusingIds{*definition, match.capturedEnd()};
+}
+
+// Rebuilds `devices` with AUTOINCREMENT on its id, inside the caller's transaction. The rest of the
+// stored definition is kept word for word, so the columns keep their order (the host's reader reads
+// them by position) and every row keeps its id; copying the rows records the highest id in
+// sqlite_sequence, and no new row gets an id at or below it.
+void stopReusingDeviceIds(sqlite::Database &db)
+{
+    const auto table = devicesReusingIds(db);
+    if (!table)
+        return;
+    QStringList indexesAndTriggers;
+    for (const sqlite::Row &row :
+         db.query(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger') "
+                                 "AND tbl_name = 'devices' COLLATE NOCASE AND sql IS NOT NULL"))) {
+        if (const auto *sql = std::get_if<QString>(&row.at(0)))
+            indexesAndTriggers.append(*sql);
+    }
+    db.execute(QStringLiteral("CREATE TABLE devices_autoincrement(id INTEGER PRIMARY KEY AUTOINCREMENT") +
+               table->definition.mid(table->idEnd));
+    db.execute(QStringLiteral("INSERT INTO devices_autoincrement SELECT * FROM devices"));
+    db.execute(QStringLiteral("DROP TABLE devices"));
+    db.execute(QStringLiteral("ALTER TABLE devices_autoincrement RENAME TO devices"));
+    for (const QString &sql : indexesAndTriggers)
+        db.execute(sql);
 }
 
 // The host, the widget extension and the intents extension read the file in their own
@@ -364,7 +420,7 @@ std::shared_ptr<sqlite::Database> openDatabase(const QString &path)
     auto db = std::make_shared<sqlite::Database>(sqlite::Database::open(path));
     db->setBusyTimeout(databaseBusyTimeout);
     useWriteAheadLog(*db);
-    if (db->userVersion() == databaseVersion)
+    if (db->userVersion() == databaseVersion && !devicesReusingIds(*db))
         return db;
 
     sqlite::Transaction transaction(*db, sqlite::Transaction::Mode::Exclusive);
@@ -374,6 +430,9 @@ std::shared_ptr<sqlite::Database> openDatabase(const QString &path)
         _onCreate(*db, databaseVersion);
     else if (stored > 0 && stored < databaseVersion)
         _onUpgrade(*db, stored, databaseVersion);
+    // Not a version step: a file of any version whose devices table lacks it gets it, so a file
+    // written by an older build at version 13 is mended as well.
+    stopReusingDeviceIds(*db);
     db->setUserVersion(databaseVersion);
     transaction.commit();
     return db;

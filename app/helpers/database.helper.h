@@ -59,8 +59,11 @@ QCoro::Task<QString> getDbPath(AppGroupDirectoryPtr directory);
 QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory);
 
 // Opens the file at `path` on a connection of its own (creating the file and its
-// folder when missing) and brings the schema to `databaseVersion`. `database`
-// uses this for its one shared connection.
+// folder when missing) and brings the schema to `databaseVersion`. Whatever the
+// stored version, a `devices` table whose ids SQLite may hand out again (files
+// of older builds) is rebuilt with AUTOINCREMENT in the same transaction, its
+// rows, ids and column order kept. `database` uses this for its one shared
+// connection.
 std::shared_ptr<sqlite::Database> openDatabase(const QString &path);
 
 // Schema routines run inside the opening transaction.

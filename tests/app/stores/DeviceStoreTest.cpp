@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -90,6 +91,46 @@ TEST(DeviceStoreTest, AddingAStoredIdReplacesThatRow)
                                            "3|'New'|'10.0.0.9'|'AA:BB:CC:DD:EE:FF'|9|'10.0.0.8'|NULL",
                                            "4|'Other'|'10.0.0.2'|'AA:BB:CC:DD:EE:FF'|9|'10.0.0.2'|NULL",
                                        }));
+}
+
+// A widget, a control or a link naming a deleted device must not reach the device added after it.
+TEST(DeviceStoreTest, AnIdOfADeletedDeviceIsNeverGivenToANewOne)
+{
+    const struct
+    {
+        const char *file;
+        std::function<void(const QString &)> write;
+    } files[] = {
+        {"a new file", [](const QString &) {}},
+        {"a file of an older build",
+         [](const QString &path) {
+             auto db = app::sqlite::Database::open(path);
+             db.execute(QStringLiteral("CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT, ipAddress TEXT, "
+                                       "macAddress TEXT, port INTEGER, pingAddress TEXT, groupId INTEGER)"));
+             db.execute(QStringLiteral("CREATE TABLE userData(id INTEGER PRIMARY KEY, onboardingComplete INTEGER, "
+                                       "wakeUpCalls INTEGER, privacyPolicyStatus INTEGER)"));
+             db.execute(
+                 QStringLiteral("CREATE TABLE groups(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)"));
+             db.setUserVersion(13);
+         }},
+    };
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.file);
+        TestStores stores(file.write);
+        DeviceService &service = *stores.devices;
+        for (const char *name : {"A", "B"})
+            waitForTask(service.addDevice(
+                *makeDevice(QString::fromLatin1(name), QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.1"))));
+        ASSERT_EQ(stores.dump(QStringLiteral("SELECT id, name FROM devices")),
+                  (std::vector<std::string>{"1|'A'", "2|'B'"}));
+
+        waitForTask(service.deleteDevice(
+            *makeDevice(QStringLiteral("B"), QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.1"), 2)));
+        waitForTask(service.addDevice(
+            *makeDevice(QStringLiteral("C"), QStringLiteral("10.0.0.3"), QStringLiteral("10.0.0.3"))));
+        EXPECT_EQ(stores.dump(QStringLiteral("SELECT id, name FROM devices")),
+                  (std::vector<std::string>{"1|'A'", "3|'C'"}));
+    }
 }
 
 TEST(DeviceStoreTest, UpdateAndDeleteTouchOnlyTheRowWithTheDevicesId)
