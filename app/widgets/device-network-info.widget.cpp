@@ -224,7 +224,10 @@ QCoro::Task<> DeviceNetworkInfo::resolve(QString host, quint64 generation)
         address.reset(); // shown as not resolving
     }
     // The card may be gone, or follow a newer wake address by now.
-    if (!*alive || generation != _generation || !_domain)
+    if (!*alive)
+        co_return;
+    ++_lookupsEnded;
+    if (generation != _generation || !_domain)
         co_return;
     _domain->done = true;
     _domain->address = address;

@@ -97,8 +97,10 @@ public:
     InfoCell *targetCell() const { return _target; }
     InfoCell *maskCell() const { return _mask; }
     InfoCell *macCell() const { return _mac; }
-    // How many lookups were started.
+    // How many lookups were started, and how many have ended (followed, or dropped for a newer
+    // wake address).
     int lookupsStarted() const { return _lookups; }
+    int lookupsEnded() const { return _lookupsEnded; }
 
 private:
     struct Lookup
@@ -130,6 +132,7 @@ private:
     std::optional<Lookup> _domain;
     quint64 _generation = 0; // of the kept lookup; a finished older one is not followed
     int _lookups = 0;
+    int _lookupsEnded = 0;
     std::optional<PillLook> _verdict;
     DevicePtr _device;
     NetworkInfoState _network;

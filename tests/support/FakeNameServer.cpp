@@ -54,16 +54,20 @@ void FakeNameServer::readQueries()
     while (_socket.hasPendingDatagrams()) {
         const QNetworkDatagram query = _socket.receiveDatagram();
         std::chrono::milliseconds delay{0};
-        const QByteArray reply = answer(query.data(), &delay);
+        QString name;
+        const QByteArray reply = answer(query.data(), &delay, &name);
         if (reply.isEmpty())
             continue;
         const QHostAddress to = query.senderAddress();
         const quint16 port = quint16(query.senderPort());
-        QTimer::singleShot(delay, this, [this, reply, to, port] { _socket.writeDatagram(reply, to, port); });
+        QTimer::singleShot(delay, this, [this, reply, to, port, name] {
+            _socket.writeDatagram(reply, to, port);
+            ++_answers[name];
+        });
     }
 }
 
-QByteArray FakeNameServer::answer(const QByteArray &query, std::chrono::milliseconds *delay)
+QByteArray FakeNameServer::answer(const QByteArray &query, std::chrono::milliseconds *delay, QString *queried)
 {
     if (query.size() < headerSize || qFromBigEndian<quint16>(query.constData() + 4) != 1)
         return {};
@@ -83,6 +87,7 @@ QByteArray FakeNameServer::answer(const QByteArray &query, std::chrono::millisec
     const quint16 type = qFromBigEndian<quint16>(query.constData() + at + 1);
     const QString name = labels.join(u'.').toLower();
     ++_queries[name];
+    *queried = name;
 
     const auto entry = _entries.constFind(name);
     QList<QHostAddress> matching;

@@ -31,6 +31,8 @@ public:
 
     // Queries seen for `name`, of any type.
     int queryCount(const QString &name) const { return _queries.value(name.toLower()); }
+    // Answers sent for `name` (after their delay), of any type.
+    int answerCount(const QString &name) const { return _answers.value(name.toLower()); }
 
     // A resolv.conf that sends every lookup here, without retries.
     QByteArray resolvConf() const;
@@ -43,11 +45,12 @@ private:
     };
 
     void readQueries();
-    QByteArray answer(const QByteArray &query, std::chrono::milliseconds *delay);
+    QByteArray answer(const QByteArray &query, std::chrono::milliseconds *delay, QString *queried);
 
     QUdpSocket _socket;
     QHash<QString, Entry> _entries;
     QHash<QString, int> _queries;
+    QHash<QString, int> _answers;
 };
 
 } // namespace testsupport

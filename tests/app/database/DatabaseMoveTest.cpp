@@ -2,6 +2,7 @@
 
 #include "helpers/database.helper.h"
 
+#include "support/Environment.h"
 #include "support/WaitForTask.h"
 #include <QDir>
 #include <QFile>
@@ -349,8 +350,8 @@ TEST_F(DatabaseMoveTest, OldFileThatCannotBeRemovedFailsTheMove)
 {
     writeOldDatabase();
     AppendOnlyFolder locked(dir.filePath("documents/.database"));
-    if (!locked.isSet())
-        GTEST_SKIP() << "this file system does not allow append-only folders here";
+    PELZU_REQUIRE_OR_SKIP(locked.isSet(), "needs an append-only folder: root (CAP_LINUX_IMMUTABLE) on a file system "
+                                          "that has the flag");
 
     // Left in place, the old file would overwrite the live database at every start.
     EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance())),

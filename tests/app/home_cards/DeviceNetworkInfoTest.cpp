@@ -210,9 +210,13 @@ TEST_F(NetworkInfoCardChild, AnIpv6OnlyNameResolvesToItsFirstAddress)
 
 TEST_F(NetworkInfoCardChild, AFailingNameDoesNotResolve)
 {
-    Card c(QStringLiteral("missing.pelzu.test"), homeWifi, resolver);
-    ASSERT_TRUE(testsupport::runUntil([&] { return names.queryCount(QStringLiteral("missing.pelzu.test")) > 0; }, 5s));
-    testsupport::runFor(300ms);
+    const QString name = QStringLiteral("missing.pelzu.test");
+    Card c(name, homeWifi, resolver);
+    // The card shows the same while the lookup runs: only the answer, and its lookup ending, prove anything.
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return names.answerCount(name) > 0 && names.answerCount(name) == names.queryCount(name); }, 5s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return c.card.lookupsEnded() == 1; }, 5s));
+    EXPECT_EQ(c.card.lookupsStarted(), 1);
     EXPECT_EQ(c.chipLabel(), QStringLiteral("Domain does not resolve"));
     EXPECT_EQ(c.targetSub(), QStringLiteral("Unresolvable"));
     EXPECT_EQ(c.card.chip()->color(), QColor::fromRgba(app::colors::errorRed));
@@ -228,7 +232,10 @@ TEST_F(NetworkInfoCardChild, ALookupEndingAfterTheAddressChangedIsIgnored)
     DeviceNetworkInfo card(cubits.cubits.provider, cardstest::english(), resolver);
     ASSERT_TRUE(testsupport::runUntil([&] { return names.queryCount(QStringLiteral("slow.pelzu.test")) > 0; }, 5s));
     cubits.deviceCubit().selectNextDevice(); // the wake address changes mid-lookup
-    testsupport::runFor(1200ms);             // the first lookup has answered meanwhile
+    // The first lookup is answered and ends; the second is still waiting for its answer.
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return names.answerCount(QStringLiteral("slow.pelzu.test")) > 0 && card.lookupsEnded() == 1; }, 5s));
+    ASSERT_EQ(names.answerCount(QStringLiteral("never.pelzu.test")), 0);
     EXPECT_EQ(card.targetCell()->value()->text(), QStringLiteral("never.pelzu.test"));
     EXPECT_EQ(card.targetCell()->subValue()->text(), QStringLiteral("Unresolvable"));
     EXPECT_EQ(card.shownVerdict()->label, QStringLiteral("Domain does not resolve"));

@@ -9,6 +9,7 @@
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
 #include "support/AnimationDriver.h"
+#include "support/Environment.h"
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
 #include "support/FakeStoreReview.h"
@@ -391,8 +392,7 @@ TEST_F(WakeButton, KeyboardFocusRaisesItLikeHover)
     button().show();
     QApplication::setActiveWindow(&button());
     button().setFocus(Qt::TabFocusReason);
-    if (!button().hasFocus())
-        GTEST_SKIP() << "no focus on this platform";
+    PELZU_REQUIRE_OR_SKIP(button().hasFocus(), "no keyboard focus on this platform");
     animations.finishAll();
     EXPECT_EQ(button().look().elevation, 4.0);
     button().clearFocus();
