@@ -192,6 +192,21 @@ void useWriteAheadLog(sqlite::Database &db)
     }
 }
 
+// SQLite opens a file it may not write (a read-only container) read-only without a word, and
+// where the folder cannot be written the rollback journal cannot be made: either way reads work
+// and every write fails later, unseen. A write that is rolled back finds out at the open instead.
+void ensureWritable(sqlite::Database &db)
+{
+    try {
+        if (sqlite3_db_readonly(db.handle(), "main") == 1)
+            throw sqlite::Error(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"));
+        sqlite::Transaction probe(db, sqlite::Transaction::Mode::Immediate);
+        db.setUserVersion(db.userVersion());
+    } catch (const sqlite::Error &error) {
+        throw sqlite::Error(error.code(), QStringLiteral("%1 cannot be written: %2").arg(db.path(), error.message()));
+    }
+}
+
 QString databaseFolder(const AppGroupDirectoryPtr &locator)
 {
     if (!locator)
@@ -420,8 +435,10 @@ std::shared_ptr<sqlite::Database> openDatabase(const QString &path)
     auto db = std::make_shared<sqlite::Database>(sqlite::Database::open(path));
     db->setBusyTimeout(databaseBusyTimeout);
     useWriteAheadLog(*db);
-    if (db->userVersion() == databaseVersion && !devicesReusingIds(*db))
+    if (db->userVersion() == databaseVersion && !devicesReusingIds(*db)) {
+        ensureWritable(*db);
         return db;
+    }
 
     sqlite::Transaction transaction(*db, sqlite::Transaction::Mode::Exclusive);
     // Another process may have finished the work while we waited for the lock.

@@ -62,8 +62,9 @@ QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory);
 // folder when missing) and brings the schema to `databaseVersion`. Whatever the
 // stored version, a `devices` table whose ids SQLite may hand out again (files
 // of older builds) is rebuilt with AUTOINCREMENT in the same transaction, its
-// rows, ids and column order kept. `database` uses this for its one shared
-// connection.
+// rows, ids and column order kept. A file that cannot be written (a read-only
+// container, whatever its journal) fails the open rather than every later
+// write. `database` uses this for its one shared connection.
 std::shared_ptr<sqlite::Database> openDatabase(const QString &path);
 
 // Schema routines run inside the opening transaction.

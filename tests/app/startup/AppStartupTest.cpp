@@ -178,7 +178,9 @@ protected:
     QString database() const { return _data.filePath(QStringLiteral("group/.database/database.db")); }
     QString documentsDatabase() const { return _data.filePath(QStringLiteral("documents/.database/database.db")); }
 
-    Started &start(const QStringList &arguments = {})
+    // Starts Pelzu, through `wrapper` (a program and its arguments, Pelzu's path and arguments
+    // appended) when one is given.
+    Started &start(const QStringList &arguments = {}, const QStringList &wrapper = {})
     {
         auto run = std::make_unique<Started>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -190,8 +192,13 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), _platform);
         Started *raw = run.get();
         raw->process.setProcessEnvironment(environment);
-        raw->process.setProgram(QStringLiteral(PELZU_EXECUTABLE));
-        raw->process.setArguments(arguments);
+        if (wrapper.isEmpty()) {
+            raw->process.setProgram(QStringLiteral(PELZU_EXECUTABLE));
+            raw->process.setArguments(arguments);
+        } else {
+            raw->process.setProgram(wrapper.first());
+            raw->process.setArguments(wrapper.mid(1) + QStringList{QStringLiteral(PELZU_EXECUTABLE)} + arguments);
+        }
         QObject::connect(&raw->process, &QProcess::readyReadStandardOutput, &raw->process,
                          [raw] { raw->out += QString::fromUtf8(raw->process.readAllStandardOutput()); });
         QObject::connect(&raw->process, &QProcess::readyReadStandardError, &raw->process,
@@ -289,6 +296,61 @@ TEST_F(AppStartup, ADatabaseThatCannotBeOpenedIsReportedAndLeftAlone)
     QFile after(database());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+// Runs a program in a mount namespace of its own where `folder` is mounted read-only: only there,
+// whoever runs the test, root included, cannot write it.
+QStringList readOnlyFolderWrapper(const QString &folder)
+{
+    QStringList wrapper{QStringLiteral("unshare"), QStringLiteral("--mount")};
+    if (!testsupport::isRoot())
+        wrapper << QStringLiteral("--map-root-user");
+    wrapper << QStringLiteral("sh") << QStringLiteral("-c")
+            << QStringLiteral(R"(mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@")") << folder;
+    return wrapper;
+}
+
+bool canMountReadOnly()
+{
+    QTemporaryDir folder;
+    return QProcess::execute(readOnlyFolderWrapper(folder.path()).first(), readOnlyFolderWrapper(folder.path()).mid(1)
+                                                                               << QStringLiteral("true")) == 0;
+}
+
+// A container that cannot be written fails the start with the message window, whichever journal the
+// file uses, instead of starting and losing every later change unseen.
+TEST_F(AppStartup, AReadOnlyContainerFailsTheStart)
+{
+    PELZU_REQUIRE_OR_SKIP(canMountReadOnly(), "needs a mount namespace (root, or user namespaces)");
+    for (const char *journal : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(journal);
+        QDir(_data.filePath(QStringLiteral("group"))).removeRecursively();
+        ASSERT_TRUE(QDir(_data.path()).mkpath(QStringLiteral("group")));
+        Started &first = start();
+        ASSERT_TRUE(testsupport::runUntil([&] { return databaseAtVersion13() || first.ended(); }, 60s))
+            << first.err.toStdString();
+        stop(first);
+        {
+            Sql sql(database());
+            ASSERT_EQ(sql.text((QByteArray("PRAGMA journal_mode = ") + journal).constData()),
+                      QString::fromLatin1(journal).toLower());
+        }
+        QFile file(database());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        Started &run = start({}, readOnlyFolderWrapper(_data.filePath(QStringLiteral("group"))));
+        ASSERT_TRUE(
+            testsupport::runUntil([&] { return run.err.contains(QStringLiteral("cannot start")) || run.ended(); }, 60s))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(database())) << run.err.toStdString();
+        testsupport::runFor(300ms);
+        EXPECT_FALSE(run.ended()) << "the message stays until the user closes it";
+        stop(run);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 TEST_F(AppStartup, ALinkHandedToTheRunningInstanceWakesTheDevice)
