@@ -11,9 +11,13 @@
 #include "platform/widgetkit/WidgetReloadClient.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -49,6 +53,81 @@ const platform::desktop::ProgramDescription program{
      QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM")},
 };
 
+enum class HandOver {
+    Done,              // the running instance took the link or the request to show itself
+    NoRunningInstance, // this start becomes the running one
+    Failed,            // said why on stderr; this start ends without running App
+};
+
+// Hands the link, or for a start without one the request to show the window, to the Pelzu
+// that already runs.
+HandOver handOverToRunningInstance(const std::optional<QString> &link, bool quietly = false)
+{
+    using platform::plugins::DeepLinkForwarder;
+    QString why;
+    const auto outcome = link ? DeepLinkForwarder::forward(*link, &why) : DeepLinkForwarder::showRunningInstance(&why);
+    switch (outcome) {
+    case DeepLinkForwarder::Outcome::Taken:
+        return HandOver::Done;
+    case DeepLinkForwarder::Outcome::NoRunningInstance:
+        return HandOver::NoRunningInstance;
+    case DeepLinkForwarder::Outcome::Refused:
+        break;
+    }
+    if (quietly)
+        return HandOver::Failed;
+    if (link) {
+        // Neither handed over nor acted on here: a link refused once is refused everywhere.
+        std::fprintf(stderr, "Pelzu: the link was not opened: %s\n", qPrintable(why));
+    } else {
+        // A Pelzu may run that cannot be told; a second one beside it would write the same database.
+        std::fprintf(stderr, "Pelzu: cannot tell whether Pelzu already runs: %s\n", qPrintable(why));
+    }
+    return HandOver::Failed;
+}
+
+// Serves links (and requests to show the window) as the running instance; where another start
+// holds that place, it is setting up or serves already, and this start hands over to it, waiting
+// a few seconds for it. NoRunningInstance: this start is the running one.
+HandOver serveOrHandOver(platform::plugins::DeepLinkServer &server, const std::optional<QString> &link)
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    for (;;) {
+        const auto error = server.listen();
+        if (!error)
+            return HandOver::NoRunningInstance;
+        if (error->code != platform::plugins::DeepLinkError::Code::AlreadyServed) {
+            // The watch session lives in the same runtime folder: what stops the one stops the other.
+            std::fprintf(stderr, "Pelzu: links opened later and the watch cannot reach this Pelzu: %s\n",
+                         qPrintable(error->reason));
+            return HandOver::NoRunningInstance;
+        }
+        const bool last = deadline.hasExpired();
+        const HandOver handOver = handOverToRunningInstance(link, !last);
+        if (handOver == HandOver::Done)
+            return HandOver::Done;
+        if (last) {
+            if (handOver == HandOver::NoRunningInstance)
+                std::fprintf(stderr, "Pelzu: another Pelzu is starting but does not answer\n");
+            return HandOver::Failed;
+        }
+        QThread::msleep(100);
+    }
+}
+
+// A start without a link was handed to us: the user wants to see Pelzu.
+void bringWindowsToFront()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowType() != Qt::Window || !(window->isVisible() || window->isMinimized()))
+            continue;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -62,31 +141,32 @@ int main(int argc, char *argv[])
     platform::desktop::applyDesktopIdentity();
 
     // A link to open is the one argument (the desktop entry runs "Pelzu %u").
-    // When Pelzu already runs, it takes the link and this start ends here.
+    // When Pelzu already runs, it takes the link, or shows its window for a start
+    // without one, and this start ends here: two Apps must never write one database.
     const std::optional<QString> link = commandLine.link;
-    if (link) {
-        using platform::plugins::DeepLinkForwarder;
-        QString why;
-        switch (DeepLinkForwarder::forward(*link, &why)) {
-        case DeepLinkForwarder::Outcome::Taken:
-            return 0;
-        case DeepLinkForwarder::Outcome::NoRunningInstance:
-            break;
-        case DeepLinkForwarder::Outcome::Refused:
-            // Neither handed over nor acted on here: a link refused once is refused everywhere.
-            std::fprintf(stderr, "Pelzu: the link was not opened: %s\n", qPrintable(why));
-            return 2;
-        }
+    switch (handOverToRunningInstance(link)) {
+    case HandOver::Done:
+        return 0;
+    case HandOver::Failed:
+        return 2;
+    case HandOver::NoRunningInstance:
+        break;
     }
     auto deepLinks = std::make_shared<platform::plugins::LinuxDeepLinks>(link);
     platform::plugins::DeepLinks::setInstance(deepLinks); // published by the plugin registrant
     platform::plugins::DeepLinkServer deepLinkServer;
     QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::linkReceived, &deepLinkServer,
                      [deepLinks](const QString &later) { deepLinks->deliver(later); });
-    if (const auto error = deepLinkServer.listen())
-        // The watch session lives in the same runtime folder: what stops the one stops the other.
-        std::fprintf(stderr, "Pelzu: links opened later and the watch cannot reach this Pelzu: %s\n",
-                     qPrintable(error->reason));
+    QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::showWindowRequested, &deepLinkServer,
+                     &bringWindowsToFront);
+    switch (serveOrHandOver(deepLinkServer, link)) {
+    case HandOver::Done:
+        return 0;
+    case HandOver::Failed:
+        return 2;
+    case HandOver::NoRunningInstance:
+        break;
+    }
 
     host::AppDelegate delegate(services());
     // App keeps using the engine until the event loop ends.

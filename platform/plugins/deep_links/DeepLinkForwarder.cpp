@@ -49,7 +49,18 @@ DeepLinkForwarder::Outcome DeepLinkForwarder::forward(const QString &link, QStri
     const auto frame = protocol::encode(link);
     if (!frame)
         return fail(error, QStringLiteral("link cannot be sent"));
+    return send(*frame, error, options);
+}
 
+DeepLinkForwarder::Outcome DeepLinkForwarder::showRunningInstance(QString *error,
+                                                                  const DeepLinkForwarderOptions &options)
+{
+    return send(protocol::encodeShowWindow(), error, options);
+}
+
+DeepLinkForwarder::Outcome DeepLinkForwarder::send(const QByteArray &frame, QString *error,
+                                                   const DeepLinkForwarderOptions &options)
+{
     QString folderProblem;
     if (!DeepLinkSocketFolder::isUsable(options.folder, &folderProblem))
         return folderProblem.isEmpty() ? noInstance(error) : fail(error, folderProblem);
@@ -78,8 +89,8 @@ DeepLinkForwarder::Outcome DeepLinkForwarder::forward(const QString &link, QStri
     if (!posix::peerIsSameUser(socket.get()))
         return fail(error, QStringLiteral("the socket is served by another user"));
 
-    for (qsizetype sent = 0; sent < frame->size();) {
-        const ssize_t n = ::send(socket.get(), frame->constData() + sent, size_t(frame->size() - sent), MSG_NOSIGNAL);
+    for (qsizetype sent = 0; sent < frame.size();) {
+        const ssize_t n = ::send(socket.get(), frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -95,7 +106,7 @@ DeepLinkForwarder::Outcome DeepLinkForwarder::forward(const QString &link, QStri
     if (n < 0)
         return fail(error, QStringLiteral("no answer: ") + posix::systemError(errno));
     if (n == 0 || answer != protocol::accepted)
-        return fail(error, QStringLiteral("the running instance refused the link"));
+        return fail(error, QStringLiteral("the running instance refused the request"));
     return Outcome::Taken;
 }
 

@@ -23,7 +23,7 @@ public:
     DeepLinkForwarder() = delete;
 
     enum class Outcome {
-        Taken,             // a running instance of this user has taken the link
+        Taken,             // a running instance of this user has taken the link (or the request)
         NoRunningInstance, // no socket, or nobody listens on it: this start may serve links itself
         Refused,           // the link, the folder or the peer was refused, or no answer came in time
     };
@@ -32,9 +32,16 @@ public:
     // DeepLinkProtocol::refusalOf() refuses is Refused before anything is tried.
     static Outcome forward(const QString &link, QString *error, const DeepLinkForwarderOptions &options = {});
 
+    // A start without a link: asks the running instance to bring its window to the front, with the same
+    // outcomes as forward().
+    static Outcome showRunningInstance(QString *error, const DeepLinkForwarderOptions &options = {});
+
     // True when forward() gives Taken.
     static bool forwardToRunningInstance(const QString &link, QString *error,
                                          const DeepLinkForwarderOptions &options = {});
+
+private:
+    static Outcome send(const QByteArray &frame, QString *error, const DeepLinkForwarderOptions &options);
 };
 
 } // namespace platform::plugins

@@ -31,8 +31,15 @@ std::optional<QByteArray> encode(const QString &link)
     return frame + text;
 }
 
+QByteArray encodeShowWindow()
+{
+    return QByteArray(headerBytes, '\0');
+}
+
 Decoded decode(QByteArrayView payload)
 {
+    if (payload.isEmpty())
+        return ShowWindow{};
     // A leading U+FEFF stays part of the text, so it cannot hide in front of an empty link.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

@@ -82,7 +82,10 @@ void DeepLinkServer::serve(LocalConnection *connection)
         }
         connection->write(QByteArray(1, protocol::accepted));
         connection->closeAfterWriting();
-        Q_EMIT linkReceived(std::get<QString>(decoded));
+        if (std::holds_alternative<protocol::ShowWindow>(decoded))
+            Q_EMIT showWindowRequested();
+        else
+            Q_EMIT linkReceived(std::get<QString>(decoded));
     });
 }
 

@@ -27,9 +27,9 @@ struct DeepLinkServerOptions
 };
 
 // The running instance's end: takes the links that later starts of the program hand over
-// (DeepLinkForwarder) on a socket in the private runtime folder. Only this user's processes are served,
-// one frame each (DeepLinkProtocol), and only links that DeepLinkProtocol::refusalOf() lets through. One
-// instance serves a folder at a time.
+// (DeepLinkForwarder), and their requests to show the window, on a socket in the private runtime folder. Only this
+// user's processes are served, one frame each (DeepLinkProtocol), and only links that DeepLinkProtocol::refusalOf()
+// lets through. One instance serves a folder at a time.
 class DeepLinkServer final : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,9 @@ public:
 Q_SIGNALS:
     // A link taken from another start of the program (after it has been told so).
     void linkReceived(const QString &link);
+    // Another start of the program without a link has left (after being told its request was taken):
+    // the user wants to see the running instance.
+    void showWindowRequested();
 
 private:
     void serve(localsocket::LocalConnection *connection);

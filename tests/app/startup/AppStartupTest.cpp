@@ -298,6 +298,24 @@ TEST_F(AppStartup, ADatabaseThatCannotBeOpenedIsReportedAndLeftAlone)
     EXPECT_EQ(after.readAll(), bytes);
 }
 
+// Two Apps on one database would each write their own idea of it: a second start without a link
+// leaves the window to the running one.
+TEST_F(AppStartup, ASecondStartWithoutALinkLeavesItToTheRunningOne)
+{
+    const QString socket = _runtime.filePath(QStringLiteral("pelzu/deep-links.sock"));
+    Started &running = start();
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return (databaseAtVersion13() && QFileInfo::exists(socket)) || running.ended(); }, 60s))
+        << running.err.toStdString();
+    Started &second = start();
+    ASSERT_TRUE(testsupport::runUntil([&] { return second.ended(); }, 30s)) << second.err.toStdString();
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0) << second.err.toStdString();
+    EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+    testsupport::runFor(300ms);
+    EXPECT_FALSE(running.ended()) << running.err.toStdString();
+}
+
 // Runs a program in a mount namespace of its own where `folder` is mounted read-only: only there,
 // whoever runs the test, root included, cannot write it.
 QStringList readOnlyFolderWrapper(const QString &folder)

@@ -67,7 +67,7 @@ protected:
         Start *raw = start.get();
         raw->process.setProcessEnvironment(environment);
         raw->process.setProgram(_folder.filePath(QStringLiteral("Pelzu")));
-        raw->process.setArguments({link});
+        raw->process.setArguments(link.isEmpty() ? QStringList() : QStringList{link});
         QObject::connect(&raw->process, &QProcess::readyReadStandardOutput, &raw->process,
                          [raw] { raw->output += QString::fromUtf8(raw->process.readAllStandardOutput()); });
         raw->process.start();
@@ -81,15 +81,32 @@ protected:
                QString::fromUtf8(start.process.readAllStandardError()).toStdString();
     }
 
-    // Starts Pelzu with `link` where none runs and waits until its App has read the initial link.
+    // Starts Pelzu with `link` (none when empty) where none runs and waits until its App has read the
+    // initial link.
     void startRunningInstance(const QString &link, Start *&running)
     {
+        const QString initial = QStringLiteral("initial: ") + (link.isEmpty() ? QStringLiteral("none") : link);
         running = &start(link);
-        ASSERT_TRUE(testsupport::runUntil(
-            [&] { return running->printed(QStringLiteral("initial: ") + link) || running->ended(); }, 60s))
+        ASSERT_TRUE(testsupport::runUntil([&] { return running->printed(initial) || running->ended(); }, 60s))
             << describe(*running);
         ASSERT_FALSE(running->ended()) << describe(*running);
-        EXPECT_EQ(running->output, QStringLiteral("initial: ") + link + u'\n');
+        EXPECT_EQ(running->output, initial + u'\n');
+    }
+
+    // A second start without a link brings the running one's window to the front and ends at once,
+    // without running App.
+    void expectShown(Start &running)
+    {
+        Start &later = start(QString());
+        ASSERT_TRUE(testsupport::runUntil([&] { return later.ended(); }, 30s)) << describe(later);
+        EXPECT_EQ(later.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later.process.exitCode(), 0) << describe(later);
+        later.output += QString::fromUtf8(later.process.readAllStandardOutput());
+        EXPECT_TRUE(later.output.isEmpty()) << "App must not run: " << describe(later);
+
+        EXPECT_TRUE(testsupport::runUntil([&] { return running.printed(QStringLiteral("window: front")); }, 10s))
+            << describe(running);
+        EXPECT_FALSE(running.ended()) << describe(running);
     }
 
     // A start with `link` refuses it: says why on stderr and ends non-zero, without running App.
@@ -151,6 +168,38 @@ TEST_F(PelzuDeepLinks, StartWithALinkWhereNoneRunsBecomesTheRunningOne)
     Start *running = nullptr;
     ASSERT_NO_FATAL_FAILURE(startRunningInstance(firstLink, running));
     ASSERT_NO_FATAL_FAILURE(expectHandedOver(*running, secondLink));
+}
+
+TEST_F(PelzuDeepLinks, SecondStartWithoutALinkShowsTheRunningOneAndLeaves)
+{
+    for (const QString &first : {QString(), firstLink}) {
+        SCOPED_TRACE(first.isEmpty() ? "first start without a link" : "first start with a link");
+        Start *running = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startRunningInstance(first, running));
+        ASSERT_NO_FATAL_FAILURE(expectShown(*running));
+        // Links still reach it afterwards.
+        ASSERT_NO_FATAL_FAILURE(expectHandedOver(*running, secondLink));
+        running->process.kill();
+        ASSERT_TRUE(testsupport::runUntil([&] { return running->ended(); }, 10s));
+    }
+}
+
+// Two starts at the same moment: one becomes the running one, the other hands over to it, even
+// when it finds the place taken before the first serves.
+TEST_F(PelzuDeepLinks, OfTwoStartsAtOnceOneRuns)
+{
+    Start &a = start(QString());
+    Start &b = start(QString());
+    ASSERT_TRUE(testsupport::runUntil([&] { return a.ended() || b.ended(); }, 60s)) << describe(a) << describe(b);
+    Start &left = a.ended() ? a : b;
+    Start &running = a.ended() ? b : a;
+    EXPECT_EQ(left.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(left.process.exitCode(), 0) << describe(left);
+    EXPECT_TRUE(testsupport::runUntil([&] { return running.printed(QStringLiteral("window: front")); }, 20s))
+        << describe(running);
+    EXPECT_FALSE(running.ended()) << describe(running);
+    left.output += QString::fromUtf8(left.process.readAllStandardOutput());
+    EXPECT_TRUE(left.output.isEmpty()) << "App must not run twice: " << describe(left);
 }
 
 TEST_F(PelzuDeepLinks, RefusedLinksAreNeitherHandedOverNorActedOn)

@@ -1,11 +1,15 @@
 // A stand-in for App that reports the deep links it is given on stdout, one
 // line each, and keeps running so that later starts of Pelzu can hand it more.
+// Its window starts minimised; "window: front" is reported once it has been
+// restored and activated, as a later start without a link asks.
 #include "platform/engine/EngineContext.h"
 #include "platform/plugins/PluginClassNames.h"
 #include "platform/plugins/deep_links/DeepLinks.h"
 
+#include <QEvent>
 #include <QString>
 #include <QTextStream>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -30,6 +34,24 @@ QCoro::Task<void> reportLinks(std::shared_ptr<DeepLinks> deepLinks)
     Q_UNUSED(subscription);
 }
 
+class Window final : public QWidget
+{
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        const bool stateOrFocus =
+            event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange;
+        if (stateOrFocus && !_reported && !isMinimized() && isActiveWindow()) {
+            _reported = true;
+            say(QStringLiteral("window: front"));
+        }
+    }
+
+private:
+    bool _reported = false;
+};
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT void pelzu_app_main(EngineContext *context)
@@ -40,4 +62,7 @@ extern "C" Q_DECL_EXPORT void pelzu_app_main(EngineContext *context)
         return;
     }
     reportLinks(std::move(deepLinks));
+    // Lives until the process ends.
+    auto *window = new Window;
+    window->showMinimized();
 }

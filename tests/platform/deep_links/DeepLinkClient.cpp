@@ -3,6 +3,9 @@
 //   deep_link_client forward <folder> <link> [timeout ms]
 //     hands <link> on with DeepLinkForwarder; exits 0 when a running instance took it, else prints
 //     "error <reason>" and exits 1
+//   deep_link_client show <folder>
+//     a start without a link: asks the running instance to show its window; exits 0 when it took the
+//     request, else prints "error <reason>" and exits 1
 //   deep_link_client raw <socket path> <frame in hex>
 //     sends the bytes as they are, without the forwarder's checks; prints "connected" (or
 //     "connect-failed"), then "ack" when the accepted byte comes back or "closed" when it does not
@@ -40,6 +43,16 @@ int forward(const QString &folder, const QString &link, const QString &timeout)
     return 1;
 }
 
+int show(const QString &folder)
+{
+    QString error;
+    if (platform::plugins::DeepLinkForwarder::showRunningInstance(&error, {folder}) ==
+        platform::plugins::DeepLinkForwarder::Outcome::Taken)
+        return 0;
+    say(QStringLiteral("error ") + error);
+    return 1;
+}
+
 int raw(const QString &socketPath, const QByteArray &frame)
 {
     const QByteArray path = QFile::encodeName(socketPath);
@@ -70,8 +83,11 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("forward") && (argc == 4 || argc == 5))
         return forward(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]),
                        argc == 5 ? QString::fromLatin1(argv[4]) : QString());
+    if (mode == QLatin1String("show") && argc == 3)
+        return show(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("raw") && argc == 4)
         return raw(QString::fromLocal8Bit(argv[2]), QByteArray::fromHex(argv[3]));
-    std::fputs("usage: deep_link_client forward <folder> <link> [timeout ms] | raw <socket> <hex>\n", stderr);
+    std::fputs("usage: deep_link_client forward <folder> <link> [timeout ms] | show <folder> | raw <socket> <hex>\n",
+               stderr);
     return 2;
 }

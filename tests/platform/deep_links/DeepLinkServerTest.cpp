@@ -182,6 +182,24 @@ TEST_F(DeepLinkServerTest, LaterStartHandsItsLinkToTheRunningInstanceAndLeaves)
     EXPECT_EQ(after.lines, QStringList{QStringLiteral("error no running instance")});
 }
 
+// A later start without a link: the running instance is to show its window, and no link arrives.
+TEST_F(DeepLinkServerTest, LaterStartWithoutALinkAsksTheRunningInstanceToShowItself)
+{
+    QString error;
+    EXPECT_EQ(DeepLinkForwarder::showRunningInstance(&error, {folder, 1s}),
+              DeepLinkForwarder::Outcome::NoRunningInstance);
+
+    auto server = startServer();
+    QSignalSpy shown(server.get(), &DeepLinkServer::showWindowRequested);
+    QSignalSpy received(server.get(), &DeepLinkServer::linkReceived);
+    const ClientRun run = runClient({QStringLiteral("show"), folder});
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join(QLatin1Char('|')).toStdString();
+    // What it sends: an empty frame, answered like a link.
+    EXPECT_EQ(exchange(server->socketPath(), frameOf(0, {})), QByteArray(1, DeepLinkProtocol::accepted));
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(received.size(), 0);
+}
+
 TEST_F(DeepLinkServerTest, WithoutARunningInstanceTheLinkIsNotTaken)
 {
     const QString link = QStringLiteral("pelzu://device/lock?deviceId=1");
@@ -294,7 +312,6 @@ TEST_F(DeepLinkServerTest, OnlyWholeFramesOfBoundedSizeAreTaken)
         {"longest link", frameOf(quint32(longest.size()), longest), true},
         {"one byte too long", frameOf(quint32(longest.size() + 1), longest + 'a'), false},
         {"huge declared length", frameOf(0xffffffffu, "pelzu://device"), false},
-        {"empty link", frameOf(0, {}), false},
         {"not UTF-8", frameOf(3, "\xff\xfe\x41"), false},
         {"cut UTF-8 sequence", frameOf(2, "a\xc3"), false},
         {"bytes after the frame", frameOf(9, "pelzu://aX"), false},
