@@ -219,18 +219,25 @@ void WatchSessionManager::replyStatus(const ReplyHandler &reply, bool isAwake)
 
 void WatchSessionManager::fetchStatuses(const ReplyHandler &reply)
 {
-    inBackground(reply, [this]() -> Step {
+    // The deadline counts from the request's receipt: reading a long list and
+    // starting its pings take time the watch is already waiting through.
+    auto round = std::make_shared<StatusRound>();
+    round->reply = reply;
+    // Precise: a coarse timer of three seconds may fire 150 ms early or late.
+    QTimer::singleShot(_timeouts.statusesReply, Qt::PreciseTimer, this, [round] { replyStatusesOnce(*round); });
+    inBackground(reply, [this, round]() -> Step {
         DeviceStoreResult<QList<Device>> read = DeviceService::getDevices();
         // Unreadable counts as no devices: the reply is then {"statuses": {}}.
         QList<Device> devices = read ? std::move(read).value() : QList<Device>{};
-        return [this, devices = std::move(devices)](const ReplyHandler &answer) { pingAllDevices(devices, answer); };
+        return [this, round, devices = std::move(devices)](const ReplyHandler &) { pingAllDevices(devices, round); };
     });
 }
 
-void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const ReplyHandler &reply)
+void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const std::shared_ptr<StatusRound> &round)
 {
-    auto round = std::make_shared<StatusRound>();
-    round->reply = reply;
+    // Past the deadline already: the reply has gone, the pings would be for nothing.
+    if (round->replied)
+        return;
     round->deviceCount = devices.size();
     if (devices.isEmpty()) {
         replyStatusesOnce(*round);
@@ -244,8 +251,6 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const Rep
                               recordStatus(*round, id, !error);
                           });
     }
-    // Precise: a coarse timer of three seconds may fire 150 ms early or late.
-    QTimer::singleShot(_timeouts.statusesReply, Qt::PreciseTimer, this, [round] { replyStatusesOnce(*round); });
 }
 
 void WatchSessionManager::recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake)

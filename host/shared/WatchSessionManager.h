@@ -48,7 +48,7 @@ public:
         double statusPing = 1.5;
         // Ping time-out of each device of the "statuses" request, in seconds.
         double statusesPing = 2.0;
-        // "statuses" is answered at the latest this long after its pings started.
+        // "statuses" is answered at the latest this long after the request came in.
         std::chrono::milliseconds statusesReply{3000};
     };
 
@@ -105,7 +105,7 @@ private:
     void pingDevice(const Device &device, const ReplyHandler &reply);
     static void replyStatus(const ReplyHandler &reply, bool isAwake);
     void fetchStatuses(const ReplyHandler &reply);
-    void pingAllDevices(const QList<Device> &devices, const ReplyHandler &reply);
+    void pingAllDevices(const QList<Device> &devices, const std::shared_ptr<StatusRound> &round);
     static void recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake);
     static void replyStatusesOnce(StatusRound &round);
 

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -612,6 +613,36 @@ TEST_F(WatchSessionManagerChild, StatusesAreAnsweredAtTheDeadlineAndLateResultsD
     // Its ping ends (the name resolves, the host answers), and nothing more is sent.
     ASSERT_TRUE(runUntil([&] { return nameServer.queryCount(slowName) > 0; }));
     runFor(2000ms);
+    EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
+}
+
+// The deadline counts from the request's receipt, not from the end of the device
+// read: a read held up by another writer's lock does not push the reply back.
+TEST_F(WatchSessionManagerChild, StatusesDeadlineCountsFromTheRequest)
+{
+    writeDatabase(databasePath, {Row{7, QStringLiteral("Silent"), silentHost(), nas.macAddress, 9, silentHost()}});
+    WatchSessionManager::Timeouts timeouts = quickTimeouts();
+    // The silent device's ping outlasts the deadline.
+    timeouts.statusesPing = 5.0;
+    startWithWatch(timeouts);
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(databasePath).constData(), &db), SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(db, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    constexpr auto lockHeld = 700ms;
+    const QObject lockOwner; // the commit never runs once the connection is closed
+    QTimer::singleShot(lockHeld, &lockOwner, [db] { sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr); });
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString tag = watch.send(object({{"action", "statuses"}}));
+    EXPECT_EQ(watch.replyTo(tag), statuses({})) << "the silent device's ping was still going";
+    const qint64 repliedAfter = clock.elapsed();
+    EXPECT_GE(repliedAfter, qint64(timeouts.statusesReply.count()) - 50) << "sent at the deadline, not before";
+    EXPECT_LT(repliedAfter, qint64((timeouts.statusesReply + lockHeld / 2).count()))
+        << "the time the read waited for the lock counts against the deadline";
+    runFor(300ms);
     EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
 }
 
