@@ -3,7 +3,7 @@
 #include "host/shared/PingError.h"
 #include "platform/icmp/SimplePing.h"
 
-#include <QObject>
+#include <QString>
 
 #include <chrono>
 #include <memory>
@@ -29,12 +29,9 @@ public:
 // Holds its delegate strongly; whoever holds the adapter must drop it through
 // a std::shared_ptr, since a delegate may release it from inside a report
 // (the adapter keeps itself alive until that report has returned).
-class SimplePingAdapter final : public QObject,
-                                public platform::icmp::SimplePingDelegate,
+class SimplePingAdapter final : public platform::icmp::SimplePingDelegate,
                                 public std::enable_shared_from_this<SimplePingAdapter>
 {
-    Q_OBJECT
-
 public:
     static constexpr double defaultTimeoutDuration = 3.0;
     static constexpr std::chrono::milliseconds defaultIntervalTimeout{5000};
@@ -48,7 +45,9 @@ public:
 
     SimplePingAdapter();
     explicit SimplePingAdapter(const Options &options);
-    ~SimplePingAdapter() override;
+    ~SimplePingAdapter();
+    SimplePingAdapter(const SimplePingAdapter &) = delete;
+    SimplePingAdapter &operator=(const SimplePingAdapter &) = delete;
 
     const std::shared_ptr<SimplePingAdapterDelegate> &delegate() const { return _delegate; }
     void setDelegate(std::shared_ptr<SimplePingAdapterDelegate> delegate) { _delegate = std::move(delegate); }

@@ -1,15 +1,20 @@
 #include "platform/icmp/HostLookup.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform::icmp {
 
@@ -24,6 +29,20 @@ void closeRelay()
 {
     const std::lock_guard lock(g_relayMutex);
     g_relayOpen = false;
+}
+
+// A dotted-quad IPv4 address without the resolver: most pings name one.
+bool parseDottedQuad(const QByteArray &host, ResolvedAddress *found)
+{
+    in_addr address{};
+    if (host.contains('\0') || inet_pton(AF_INET, host.constData(), &address) != 1)
+        return false;
+    sockaddr_in ipv4{};
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_addr = address;
+    std::memcpy(&found->address, &ipv4, sizeof ipv4);
+    found->length = sizeof ipv4;
+    return true;
 }
 
 void openRelay()
@@ -54,12 +73,52 @@ void HostLookup::post(std::weak_ptr<HostLookup> lookup, Outcome outcome)
         [lookup = std::move(lookup), outcome = std::move(outcome)] {
             // Held for the call, so the callback stays in place even if it drops the last handle.
             const std::shared_ptr<HostLookup> alive = lookup.lock();
-            if (!alive)
-                return;
-            if (outcome.error)
-                alive->_callback(nullptr, &*outcome.error);
-            else
-                alive->_callback(&outcome.address, nullptr);
+            if (alive)
+                deliver(alive, outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void HostLookup::deliver(const std::shared_ptr<HostLookup> &alive, const Outcome &outcome)
+{
+    if (outcome.error)
+        alive->_callback(nullptr, &*outcome.error);
+    else
+        alive->_callback(&outcome.address, nullptr);
+}
+
+// Answers to numeric addresses, parsed in start() on the main thread and
+// handed out together by one posted call: thousands of pings started at once
+// then cost one event, not one each. Main thread only.
+struct HostLookup::NumericAnswers
+{
+    std::vector<std::pair<std::weak_ptr<HostLookup>, Outcome>> queued;
+    // Where the call was posted; the call goes with that application object.
+    QPointer<QObject> postedTo;
+};
+
+// As post(), from the main thread, in the order of the calls.
+void HostLookup::postNumeric(std::weak_ptr<HostLookup> lookup, Outcome outcome)
+{
+    static NumericAnswers answers;
+    QObject *const application = QCoreApplication::instance();
+    if (answers.postedTo != application)
+        answers.queued.clear();
+    answers.queued.emplace_back(std::move(lookup), std::move(outcome));
+    if (answers.postedTo == application)
+        return;
+    answers.postedTo = application;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            answers.postedTo = nullptr;
+            // Callbacks may start lookups: those wait for the next call.
+            const auto batch = std::exchange(answers.queued, {});
+            for (const auto &[weak, answer] : batch) {
+                // Held for the call, so the callback stays in place even if it drops the last handle.
+                if (const std::shared_ptr<HostLookup> alive = weak.lock())
+                    deliver(alive, answer);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -105,12 +164,17 @@ std::shared_ptr<HostLookup> HostLookup::start(const QString &host, Callback call
     const QByteArray name = host.toUtf8();
 
     // Parsing a numeric address never blocks: no thread for it.
+    ResolvedAddress numeric;
+    if (parseDottedQuad(name, &numeric)) {
+        postNumeric(lookup, Outcome{numeric, std::nullopt});
+        return lookup;
+    }
     SimplePingError numericError;
-    ResolvedAddress numeric = resolve(name, AI_NUMERICHOST, &numericError);
+    numeric = resolve(name, AI_NUMERICHOST, &numericError);
     const bool notNumeric = numeric.length == 0 && numericError.code == EAI_NONAME &&
                             numericError.domain == QLatin1String(SimplePingError::netDbDomain);
     if (!notNumeric) {
-        post(lookup, Outcome{numeric, numeric.length != 0 ? std::nullopt : std::optional(numericError)});
+        postNumeric(lookup, Outcome{numeric, numeric.length != 0 ? std::nullopt : std::optional(numericError)});
         return lookup;
     }
 

@@ -47,6 +47,9 @@ private:
         std::optional<SimplePingError> error;
     };
     static void post(std::weak_ptr<HostLookup> lookup, Outcome outcome);
+    struct NumericAnswers;
+    static void postNumeric(std::weak_ptr<HostLookup> lookup, Outcome outcome);
+    static void deliver(const std::shared_ptr<HostLookup> &alive, const Outcome &outcome);
 
     Callback _callback;
 };

@@ -283,11 +283,12 @@ void PingEngine::closeSocket(int index)
     if (!socket)
         return;
     // Requests still in the table (their senders have let go without retiring
-    // them) can no longer be answered.
-    for (const quint32 entry : socket->bySequence) {
-        if (entry != 0) {
-            Request &request = _requests[entry - 1];
-            request.socketGeneration = 0;
+    // them) can no longer be answered. Usually there are none: the scan of
+    // every sequence number is then skipped.
+    if (socket->inFlight > 0) {
+        for (const quint32 entry : socket->bySequence) {
+            if (entry != 0)
+                _requests[entry - 1].socketGeneration = 0;
         }
     }
     // The last user may let go from inside a reply, while the notifier's own
