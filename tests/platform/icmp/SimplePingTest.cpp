@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using platform::icmp::PingEngine;
@@ -244,6 +246,51 @@ TEST_P(SimplePingKinds, NothingIsReportedAfterStop)
         EXPECT_EQ(sending.calls, 2);
         EXPECT_TRUE(fdCountReturnsTo(fdsBefore));
     }
+}
+
+// Numeric addresses started together are answered together, from the event
+// loop: each client once, in the order started, none that was stopped meanwhile,
+// and a client started from inside an answer only after that answer returns.
+TEST_P(SimplePingKinds, NumericAddressesStartedTogetherAreAnsweredFromTheLoop)
+{
+    REQUIRE_SOCKET_KIND(GetParam());
+    constexpr int count = 5;
+    std::vector<Recorder> recorders(count);
+    std::vector<std::unique_ptr<SimplePing>> pingers;
+    QList<int> startOrder;
+    Recorder late;
+    SimplePing latePinger(QStringLiteral("127.0.0.3"));
+    latePinger.setSocketKind(GetParam());
+    latePinger.setDelegate(&late);
+    for (int i = 0; i < count; ++i) {
+        pingers.push_back(std::make_unique<SimplePing>(QStringLiteral("127.0.0.%1").arg(i + 1)));
+        pingers.back()->setSocketKind(GetParam());
+        pingers.back()->setDelegate(&recorders[std::size_t(i)]);
+        recorders[std::size_t(i)].onStart = [&startOrder, i](SimplePing &) { startOrder << i; };
+    }
+    recorders[0].onStart = [&](SimplePing &) {
+        startOrder << 0;
+        latePinger.start();
+        EXPECT_EQ(late.calls, 0) << "nothing is reported from inside start(), even from inside an answer";
+    };
+    for (const auto &pinger : pingers)
+        pinger->start();
+    pingers[2]->stop();
+    for (const Recorder &recorder : recorders)
+        EXPECT_EQ(recorder.calls, 0) << "nothing is reported from inside start()";
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return late.started.has_value(); }));
+    testsupport::runFor(50ms);
+    EXPECT_EQ(startOrder, (QList<int>{0, 1, 3, 4}));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorders[std::size_t(i)].calls, i == 2 ? 0 : 1);
+        if (i != 2) {
+            EXPECT_EQ(recorders[std::size_t(i)].started, QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 1)));
+        }
+    }
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(late.started, QHostAddress(QStringLiteral("127.0.0.3")));
 }
 
 TEST_P(SimplePingKinds, DeletingTheClientInsideItsCallbackIsSafe)
