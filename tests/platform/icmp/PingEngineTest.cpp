@@ -137,7 +137,11 @@ TEST_P(PingEngineKinds, ManyRequestsShareOneSocketPerFamily)
     testsupport::runFor(50ms);
     EXPECT_EQ(receiver.calls, count) << "one report per request";
     EXPECT_EQ(engine.statistics().replies, quint64(count));
-    EXPECT_EQ(engine.statistics().dropped, 0u);
+    // A raw socket also sees the replies to other programs' pings (tests run side by
+    // side in one namespace); those are dropped, as they should be.
+    if (GetParam() == SocketKind::Datagram) {
+        EXPECT_EQ(engine.statistics().dropped, 0u);
+    }
     for (const auto &[tag, roundTrip] : receiver.replies)
         EXPECT_GT(roundTrip.count(), 0) << tag;
 
@@ -193,7 +197,9 @@ TEST_P(PingEngineKinds, SequenceNumbersWrapAroundAndSkipThoseInUse)
         sentTotal += batch;
     }
     EXPECT_TRUE(wrapped);
-    EXPECT_EQ(engine.statistics().dropped, 0u);
+    if (GetParam() == SocketKind::Datagram) {
+        EXPECT_EQ(engine.statistics().dropped, 0u) << "a raw socket also sees other programs' replies";
+    }
     EXPECT_EQ(kept.calls, 1);
     engine.retire(held.front());
     engine.release(socket);
