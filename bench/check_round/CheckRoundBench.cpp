@@ -194,7 +194,9 @@ int main(int argc, char **argv)
     platform::engine::Engine engine;
     host::AppDelegate delegate({{}, [] {}, platform::widgetkit::WidgetReloadClient(data.path())});
     delegate.didInitializeImplicitEngine(engine);
-    app::AppServices services = app::AppServices::make(&engine.appMessenger(), [] { return app::database(); }, {});
+    const app::AppGroupDirectoryPtr directory = app::CorePlugins::inForce().appGroupDirectory;
+    app::AppServices services =
+        app::AppServices::make(&engine.appMessenger(), [directory] { return app::database(directory); }, {});
     services.pingDevicesThroughNetwork();
     const QList<app::DevicePtr> devices = QCoro::waitFor(services.devices->devices());
 
