@@ -4,14 +4,25 @@
 
 namespace host {
 
-void PingService::ping(const QString &host, double timeout, PingCompletion completion,
-                       const SimplePingAdapter::Options &options)
+std::weak_ptr<PingService> PingService::ping(const QString &host, double timeout, PingCompletion completion,
+                                             const SimplePingAdapter::Options &options)
 {
     const std::shared_ptr<PingService> service(new PingService);
     service->_pingAdapter = std::make_shared<SimplePingAdapter>(options);
     service->_pingAdapter->setDelegate(service);
     service->_completionBlock = std::move(completion);
     service->_pingAdapter->start(host, timeout);
+    return service;
+}
+
+void PingService::cancel(const std::weak_ptr<PingService> &ping)
+{
+    if (const std::shared_ptr<PingService> service = ping.lock()) {
+        service->_completionBlock = nullptr;
+        if (service->_pingAdapter)
+            service->_pingAdapter->stop();
+        service->release();
+    }
 }
 
 void PingService::didSendPing()
@@ -39,8 +50,13 @@ void PingService::finalizePing(std::optional<double> latency, std::optional<Ping
             milliseconds = *latency * 1000.0;
         completion(milliseconds, std::move(error));
     }
-    // The adapter holds us for the report in progress; once it returns,
-    // both are released.
+    release();
+}
+
+void PingService::release()
+{
+    // The adapter (or cancel()) holds us for the call in progress; once it
+    // returns, both are released.
     if (_pingAdapter)
         _pingAdapter->setDelegate(nullptr);
     _pingAdapter.reset();

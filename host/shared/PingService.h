@@ -21,9 +21,13 @@ class PingService final : public SimplePingAdapterDelegate
 public:
     // Starts a ping and returns at once; `timeout` in seconds. The completion
     // runs exactly once, later, from the event loop of the main thread (the
-    // only thread to call this from).
-    static void ping(const QString &host, double timeout, PingCompletion completion,
-                     const SimplePingAdapter::Options &options = {});
+    // only thread to call this from), unless the ping is cancelled first.
+    // The handle expires once the ping has ended.
+    static std::weak_ptr<PingService> ping(const QString &host, double timeout, PingCompletion completion,
+                                           const SimplePingAdapter::Options &options = {});
+    // Ends a ping still in flight without running its completion; nothing for
+    // one that has ended.
+    static void cancel(const std::weak_ptr<PingService> &ping);
 
     void didSendPing() override;
     void didReceivePingResponse(std::chrono::nanoseconds roundTripTime) override;
@@ -34,9 +38,10 @@ private:
 
     // `latency` in seconds.
     void finalizePing(std::optional<double> latency, std::optional<PingError> error);
+    void release();
 
     // The adapter holds this service and this service the adapter: the pair
-    // keeps itself alive until finalizePing() lets go of both.
+    // keeps itself alive until finalizePing() (or cancel()) lets go of both.
     std::shared_ptr<SimplePingAdapter> _pingAdapter;
     PingCompletion _completionBlock;
 };

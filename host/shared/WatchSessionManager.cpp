@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -50,6 +52,8 @@ struct WatchSessionManager::StatusRound
     qsizetype deviceCount = 0;
     WatchStatusesReply statuses;
     bool replied = false;
+    // Ended once the reply has gone: their results would never be sent.
+    std::vector<std::weak_ptr<PingService>> pings;
 };
 
 WatchSessionManager &WatchSessionManager::shared()
@@ -245,17 +249,19 @@ void WatchSessionManager::pingAllDevices(const QList<Device> &devices, const std
     }
     // All at once: the pings share the process's ICMP socket, so a long list costs
     // table entries, not descriptors.
+    round->pings.reserve(std::size_t(devices.size()));
     for (const Device &device : devices) {
-        PingService::ping(device.pingAddress, _timeouts.statusesPing,
-                          [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
-                              recordStatus(*round, id, !error);
-                          });
+        round->pings.push_back(
+            PingService::ping(device.pingAddress, _timeouts.statusesPing,
+                              [round, id = device.id](std::optional<double>, std::optional<PingError> error) {
+                                  recordStatus(*round, id, !error);
+                              }));
     }
 }
 
 void WatchSessionManager::recordStatus(StatusRound &round, std::int64_t deviceId, bool isAwake)
 {
-    // Results after the reply are kept here but never sent.
+    // The reply ends the pings still in flight (replyStatusesOnce), so none records after it.
     round.statuses.statuses.insert_or_assign(WatchStatusesReply::deviceIdKey(deviceId), isAwake);
     if (qsizetype(round.statuses.statuses.size()) == round.deviceCount)
         replyStatusesOnce(round);
@@ -267,6 +273,8 @@ void WatchSessionManager::replyStatusesOnce(StatusRound &round)
         return;
     round.replied = true;
     round.reply(round.statuses.encode());
+    for (const std::weak_ptr<PingService> &ping : std::exchange(round.pings, {}))
+        PingService::cancel(ping);
 }
 
 void WatchSessionManager::activationDidComplete(ActivationState, const std::optional<SessionError> &)

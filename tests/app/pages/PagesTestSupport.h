@@ -93,8 +93,13 @@ public:
     ~PagesEnvironment()
     {
         // A check that never ends would keep its device's stream alive for good.
-        pinger->failAllNow();
-        testsupport::runFor(std::chrono::milliseconds(20));
+        // Checks still queued start on later turns: fail those too, until none is left.
+        for (int turn = 0; turn < 200; ++turn) {
+            pinger->failAllNow();
+            testsupport::runFor(std::chrono::milliseconds(20));
+            if (pinger->waiting() == 0 && app::Device::awakeChecksWaitingToStart() == 0)
+                break;
+        }
     }
 
     // Before any cubit is made: stores rows straight into the file.

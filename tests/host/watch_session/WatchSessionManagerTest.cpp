@@ -1,6 +1,7 @@
 #include "host/shared/WatchSessionManager.h"
 
 #include "platform/engine/StandardMessageCodec.h"
+#include "platform/icmp/PingEngine.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/watchconnectivity/PairingRecord.h"
 #include "platform/watchconnectivity/RuntimeDirectory.h"
@@ -644,6 +645,8 @@ TEST_F(WatchSessionManagerChild, StatusesDeadlineCountsFromTheRequest)
         << "the time the read waited for the lock counts against the deadline";
     runFor(300ms);
     EXPECT_EQ(watch.answers(tag), 1) << watch.dump();
+    EXPECT_EQ(platform::icmp::PingEngine::shared().requestsInFlight(), 0u)
+        << "the reply ends the pings it no longer waits for";
 }
 
 // More devices than any cap on pings in flight would let through in time: every
