@@ -98,13 +98,14 @@ TEST(DisplayCheck, ReachableWaylandDisplayNeedsQtsWaylandPlatform)
     ::close(listener);
 }
 
-// A real X server (Xvfb, which picks a free display number itself).
+// A real X server (Xvfb, which picks a free display number itself). -noreset: by default
+// Xvfb resets once its last client leaves, and a check made during that reset is refused.
 TEST(DisplayCheck, RunningXServerIsAccepted)
 {
     QProcess server;
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("64x64x24")});
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("64x64x24")});
     ASSERT_TRUE(server.waitForStarted(5000)) << "Xvfb (package xvfb, from scripts/bootstrap) is needed";
     QByteArray number;
     while (!number.contains('\n') && server.waitForReadyRead(10000))
