@@ -28,10 +28,12 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -109,6 +112,14 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's CPU time, to the nanosecond (getrusage counts threads by ticks).
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 int openDescriptors()
 {
     int count = 0;
@@ -149,6 +160,7 @@ public:
         if (event->type() != ClickEvent::type)
             return QObject::event(event);
         _posted = static_cast<ClickEvent *>(event)->posted;
+        const double cpuBefore = threadCpuSeconds();
         const QPointF centre = QRectF(_button->rect()).center();
         QMouseEvent press(QEvent::MouseButtonPress, centre, _button->mapToGlobal(centre), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -156,10 +168,13 @@ public:
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(_button, &press);
         QApplication::sendEvent(_button, &release);
+        cpuS += threadCpuSeconds() - cpuBefore;
         return true;
     }
 
     std::vector<double> latenciesMs;
+    // The UI thread's CPU time spent on the clicks themselves (the button repaints on each).
+    double cpuS = 0;
 
 private:
     QPushButton *_button;
@@ -207,7 +222,10 @@ int main(int argc, char **argv)
 
     std::atomic<bool> stop = false;
     std::atomic<int> mostDescriptors = openDescriptors();
+    // The clicking thread's own CPU time (posting, reading /proc/self/fd) is the bench's, not Pelzu's.
+    std::atomic<double> posterCpuS = 0;
     std::thread poster([&] {
+        const double startCpu = threadCpuSeconds();
         auto next = Clock::now();
         while (!stop) {
             QCoreApplication::postEvent(&target, new ClickEvent(Clock::now()));
@@ -215,6 +233,7 @@ int main(int argc, char **argv)
             next += clickInterval;
             std::this_thread::sleep_until(next);
         }
+        posterCpuS = threadCpuSeconds() - startCpu;
     });
 
     const double cpuBefore = cpuSeconds();
@@ -230,13 +249,23 @@ int main(int argc, char **argv)
             return device->awakeStatus().value().status == app::DeviceAwakeStatusEnum::PENDING;
         });
     };
-    while (!settled() && wall.elapsed() < std::chrono::milliseconds(roundLimit).count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Wait in the event loop, looking every 50 ms: a loop of processEvents() calls would
+    // spin the main thread and count its own polling as the round's CPU time.
+    QEventLoop round;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, &round, [&] {
+        if (settled() || wall.elapsed() >= std::chrono::milliseconds(roundLimit).count())
+            round.quit();
+    });
+    look.start();
+    round.exec();
     const double roundS = double(wall.elapsed()) / 1000;
-    const double cpuS = cpuSeconds() - cpuBefore;
+    const double processCpuS = cpuSeconds() - cpuBefore;
     const bool finished = settled();
     stop = true;
     poster.join();
+    const double cpuS = processCpuS - posterCpuS - target.cpuS;
     QCoreApplication::processEvents();
 
     int awake = 0;
@@ -255,7 +284,9 @@ int main(int argc, char **argv)
                 finished ? "ended" : "DID NOT END", roundS, awake, notAwake);
     std::printf("clicks: %zu, latency median %.1f ms, p99 %.1f ms, longest %.1f ms\n", target.latenciesMs.size(), p50,
                 p99, most);
-    std::printf("CPU time of the round: %.2f s; most open descriptors: %d\n", cpuS, mostDescriptors.load());
+    std::printf("CPU time of the round: %.2f s (left out: the clicking thread's %.2f s and the clicks' own %.2f s); "
+                "most open descriptors: %d\n",
+                cpuS, posterCpuS.load(), target.cpuS, mostDescriptors.load());
     std::printf("targets: p99 <= %.0f ms: %s; CPU < %.0f s: %s; descriptors < %d: %s\n", latencyTargetMs,
                 p99 <= latencyTargetMs ? "met" : "MISSED", cpuTargetS, cpuS < cpuTargetS ? "met" : "MISSED",
                 descriptorTarget, mostDescriptors.load() < descriptorTarget ? "met" : "MISSED");
