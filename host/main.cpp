@@ -139,6 +139,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelzu"));
     platform::desktop::applyDesktopIdentity();
+    platform::desktop::installToolkitTranslations();
 
     // A link to open is the one argument (the desktop entry runs "Pelzu %u").
     // When Pelzu already runs, it takes the link, or shows its window for a start

@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWatch"));
     platform::desktop::applyDesktopIdentity();
+    platform::desktop::installToolkitTranslations();
 
     platform::watchkit::UserDefaults defaults(platform::watchkit::UserDefaults::standardPath());
     platform::watchconnectivity::WatchSideSession session;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QLocale>
 
 namespace platform::desktop {
 
@@ -14,5 +15,11 @@ QIcon applicationIcon();
 // Names the running application's desktop entry and gives its windows Pelzu's icon. Called
 // once the QApplication exists.
 void applyDesktopIdentity();
+
+// Gives Qt's own texts (the file dialog, a text field's context menu, standard buttons) the
+// language Pelzu's texts are shown in, from Qt's translations (Debian package
+// qt6-translations-l10n) when they are installed; English needs none. Returns whether a
+// translation was installed. Called once the QApplication exists.
+bool installToolkitTranslations(const QLocale &locale = QLocale());
 
 } // namespace platform::desktop

@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelzuWidgetExtension"));
     platform::desktop::applyDesktopIdentity();
+    platform::desktop::installToolkitTranslations();
 
     widget::WidgetExtension::Options options;
     if (options.placementsPath.isEmpty()) {

@@ -1,9 +1,11 @@
 #include "platform/desktop/DesktopIdentity.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,37 @@ TEST(DesktopIdentity, NamesTheDesktopEntryAndGivesTheWindowsPelzusIcon)
         const QRgb edge = picture.pixel(size / 8, size / 2);
         EXPECT_EQ(qAlpha(edge), 255);
         EXPECT_GT(qBlue(edge), qRed(edge) + 60) << std::hex << edge;
+    }
+}
+
+// Qt's own texts (here the standard Cancel button and the file dialog) take the language of
+// Pelzu's texts; a language Pelzu has no texts in leaves them English, as Pelzu's own are.
+TEST(DesktopIdentity, QtsOwnTextsFollowPelzusLanguage)
+{
+    struct Case
+    {
+        const char *locale;
+        bool installed;
+        const char *cancel;
+        const char *lookIn;
+    };
+    const Case cases[] = {
+        {"de_DE", true, "Abbrechen", "Suchen in:"},
+        {"fr_FR", true, "Annuler", "Voir dans :"},
+        {"en_US", false, "Cancel", "Look in:"},
+        {"es_ES", false, "Cancel", "Look in:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(platform::desktop::installToolkitTranslations(QLocale(QString::fromLatin1(c.locale))), c.installed)
+            << "Qt's translations come from the package qt6-translations-l10n (scripts/bootstrap)";
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8(c.lookIn));
+        // Leave no translation behind for the next case.
+        for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
     }
 }
 
