@@ -2,6 +2,7 @@
 
 #include "host/GeneratedPluginRegistrant.h"
 #include "host/NetworkPathStreamHandler.h"
+#include "host/PlatformPlugins.h"
 #include "host/shared/MacAddress.h"
 #include "host/shared/PingService.h"
 #include "host/shared/UdpSocket.h"
@@ -107,6 +108,7 @@ void AppDelegate::registerChannels(platform::engine::Engine &engine) const
         });
 
     GeneratedPluginRegistrant::registerWithRegistry(engine.pluginRegistry());
+    registerEngineServices(engine.pluginRegistry());
 }
 
 void AppDelegate::handlePingCall(const MethodCall &call, const MethodResult &result)

@@ -44,7 +44,8 @@ public:
     void didInitializeImplicitEngine(platform::engine::Engine &engine) override;
 
     // Creates "pelzu/ping", "pelzu/wakeOnLan", "pelzu/networkInfo",
-    // "pelzu/controlCenter" and "pelzu/watch" in this order, then registers the plugins.
+    // "pelzu/controlCenter" and "pelzu/watch" in this order, then registers the plugins
+    // and the engine's services (haptics, appearance).
     void registerChannels(platform::engine::Engine &engine) const;
 
     // The handlers keep no state: each answers through `result`, "ping" later,

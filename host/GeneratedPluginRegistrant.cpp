@@ -5,7 +5,7 @@
 #include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 #include "platform/plugins/deep_links/DeepLinks.h"
-#include "platform/plugins/file_picker/QtFilePicker.h"
+#include "platform/plugins/file_picker/FilePicker.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
@@ -31,78 +31,40 @@ struct PluginEntry
     RegisterFunction registerWithRegistrar;
 };
 
-void registerDeepLinks(PluginRegistrar &registrar)
+// Each plugin publishes the implementation the host installed at start-up (installLinuxPlugins);
+// one that is not installed publishes nothing, and App's start fails on it.
+template <typename T> void publishInstalled(PluginRegistrar &registrar)
 {
-    registrar.publish<platform::plugins::DeepLinks>(platform::plugins::DeepLinks::instance());
-}
-
-void registerFilePicker(PluginRegistrar &registrar)
-{
-    // The picker's dialogs need Qt Widgets, which the host has.
-    registrar.publish<platform::plugins::FilePicker>(std::make_shared<platform::plugins::QtFilePicker>());
-}
-
-void registerAnalytics(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::Analytics>(platform::plugins::Analytics::instance());
-}
-
-void registerCrashReporting(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::CrashReporting>(platform::plugins::CrashReporting::instance());
+    if (std::shared_ptr<T> plugin = T::instance())
+        registrar.publish<T>(std::move(plugin));
 }
 
 void registerAppGroupDirectory(PluginRegistrar &registrar)
 {
     // Published mutable because the registry keeps plugins as non-const; the locator has no mutators.
-    registrar.publish<platform::plugins::AppGroupDirectory>(
-        std::const_pointer_cast<platform::plugins::AppGroupDirectory>(
-            platform::plugins::AppGroupDirectory::instance()));
-}
-
-void registerWidgetReload(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::WidgetReload>(platform::plugins::WidgetReload::instance());
-}
-
-void registerStoreReview(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::StoreReview>(platform::plugins::StoreReview::instance());
-}
-
-void registerWifiInfo(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::WifiInfo>(platform::plugins::WifiInfo::instance());
-}
-
-void registerStoragePermission(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::StoragePermission>(platform::plugins::StoragePermission::instance());
-}
-
-void registerUrlOpener(PluginRegistrar &registrar)
-{
-    registrar.publish<platform::plugins::UrlOpener>(platform::plugins::UrlOpener::instance());
+    if (auto directory = platform::plugins::AppGroupDirectory::instance())
+        registrar.publish<platform::plugins::AppGroupDirectory>(
+            std::const_pointer_cast<platform::plugins::AppGroupDirectory>(std::move(directory)));
 }
 
 constexpr std::array<PluginEntry, 17> plugins{{
-    {names::deepLinks, &registerDeepLinks},
+    {names::deepLinks, &publishInstalled<platform::plugins::DeepLinks>},
     {names::connectivity, nullptr},
     {names::deviceInfo, nullptr},
     {names::externalStoragePaths, nullptr},
-    {names::filePicker, &registerFilePicker},
-    {names::analytics, &registerAnalytics},
+    {names::filePicker, &publishInstalled<platform::plugins::FilePicker>},
+    {names::analytics, &publishInstalled<platform::plugins::Analytics>},
     {names::analyticsCore, nullptr},
-    {names::crashReporting, &registerCrashReporting},
+    {names::crashReporting, &publishInstalled<platform::plugins::CrashReporting>},
     {names::appGroupDirectory, &registerAppGroupDirectory},
     {names::splashScreen, nullptr},
-    {names::widgetReload, &registerWidgetReload},
-    {names::storeReview, &registerStoreReview},
-    {names::wifiInfo, &registerWifiInfo},
+    {names::widgetReload, &publishInstalled<platform::plugins::WidgetReload>},
+    {names::storeReview, &publishInstalled<platform::plugins::StoreReview>},
+    {names::wifiInfo, &publishInstalled<platform::plugins::WifiInfo>},
     {names::packageInfo, nullptr},
-    {names::permissions, &registerStoragePermission},
+    {names::permissions, &publishInstalled<platform::plugins::StoragePermission>},
     {names::sqlite, nullptr},
-    {names::urlOpener, &registerUrlOpener},
+    {names::urlOpener, &publishInstalled<platform::plugins::UrlOpener>},
 }};
 
 } // namespace

@@ -8,8 +8,9 @@ namespace host {
 
 // Registers the engine's plugins with the registry, in a fixed order, each
 // under its class name (platform/plugins/PluginClassNames.h). Where Linux has a
-// stand-in the registrar publishes it for App to look up; the other roles get a
-// registrar and nothing else.
+// stand-in, the registrar publishes the one installed in this process
+// (installLinuxPlugins) for App to look up; the other roles get a registrar and
+// nothing else.
 class GeneratedPluginRegistrant
 {
 public:

@@ -1,4 +1,5 @@
 #include "host/AppDelegate.h"
+#include "host/PlatformPlugins.h"
 #include "host/shared/WatchSessionManager.h"
 #include "platform/desktop/DesktopIdentity.h"
 #include "platform/desktop/ProgramCommandLine.h"
@@ -154,7 +155,8 @@ int main(int argc, char *argv[])
         break;
     }
     auto deepLinks = std::make_shared<platform::plugins::LinuxDeepLinks>(link);
-    platform::plugins::DeepLinks::setInstance(deepLinks); // published by the plugin registrant
+    // Every plugin's Linux implementation, published by the plugin registrant for App.
+    host::installLinuxPlugins(deepLinks);
     platform::plugins::DeepLinkServer deepLinkServer;
     QObject::connect(&deepLinkServer, &platform::plugins::DeepLinkServer::linkReceived, &deepLinkServer,
                      [deepLinks](const QString &later) { deepLinks->deliver(later); });

@@ -7,14 +7,17 @@
 #include "lang/app-localizations.h"
 #include "main/app-cubits.h"
 #include "main/cubit-provider.h"
+#include "main/gui-window-metrics.h"
 #include "main/pelzu.h"
 #include "platform/coro/StartDetached.h"
 #include "platform/plugins/PluginClassNames.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/appearance/Appearance.h"
 #include "platform/plugins/deep_links/DeepLinks.h"
 #include "platform/plugins/file_picker/FilePicker.h"
+#include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
@@ -82,13 +85,14 @@ private:
     QVariantAnimation *_turn;
 };
 
-// The plugin the host published under `key` becomes App's instance of it.
-template <typename T> void adopt(platform::engine::PluginRegistry *registry, QLatin1StringView key)
+// The plugin the host published under `key`; a key without one is added to `missing`.
+template <typename T>
+std::shared_ptr<T> take(const platform::engine::PluginRegistry *registry, QLatin1StringView key, QStringList &missing)
 {
-    if (!registry)
-        return;
-    if (std::shared_ptr<T> plugin = registry->plugin<T>(QString(key)))
-        T::setInstance(std::move(plugin));
+    std::shared_ptr<T> plugin = registry ? registry->plugin<T>(QString(key)) : nullptr;
+    if (!plugin)
+        missing.append(QString(key));
+    return plugin;
 }
 
 QString reasonOf(std::exception_ptr error)
@@ -150,37 +154,50 @@ void runApp(platform::engine::EngineContext &context)
     platform::coro::startDetached(window->start(), window, lcBootstrap);
 }
 
-void BootstrapApp::installPlugins()
+QStringList BootstrapApp::takePlugins()
 {
     namespace names = platform::plugins::PluginClassNames;
     using namespace platform::plugins;
-    platform::engine::PluginRegistry *registry = _context.plugins;
-    adopt<DeepLinks>(registry, names::deepLinks);
-    adopt<FilePicker>(registry, names::filePicker);
-    adopt<Analytics>(registry, names::analytics);
-    adopt<CrashReporting>(registry, names::crashReporting);
-    adopt<WidgetReload>(registry, names::widgetReload);
-    adopt<StoreReview>(registry, names::storeReview);
-    adopt<WifiInfo>(registry, names::wifiInfo);
-    adopt<StoragePermission>(registry, names::permissions);
-    adopt<UrlOpener>(registry, names::urlOpener);
-    if (registry) {
-        if (auto directory = registry->plugin<AppGroupDirectory>(QString(names::appGroupDirectory)))
-            AppGroupDirectory::setInstance(std::move(directory));
-    }
+    const platform::engine::PluginRegistry *registry = _context.plugins;
+    QStringList missing;
+    _corePlugins = std::make_unique<CorePlugins>(CorePlugins{
+        .wifiInfo = take<WifiInfo>(registry, names::wifiInfo, missing),
+        .widgetReload = take<WidgetReload>(registry, names::widgetReload, missing),
+        .storeReview = take<StoreReview>(registry, names::storeReview, missing),
+        .storagePermission = take<StoragePermission>(registry, names::permissions, missing),
+        .filePicker = take<FilePicker>(registry, names::filePicker, missing),
+        .appGroupDirectory = take<AppGroupDirectory>(registry, names::appGroupDirectory, missing),
+        .deepLinks = take<DeepLinks>(registry, names::deepLinks, missing),
+        .crashReporting = take<CrashReporting>(registry, names::crashReporting, missing),
+    });
+    _uiPlugins = std::make_unique<UiPlugins>(UiPlugins{
+        .haptics = take<Haptics>(registry, names::haptics, missing),
+        .analytics = take<Analytics>(registry, names::analytics, missing),
+        .urlOpener = take<UrlOpener>(registry, names::urlOpener, missing),
+        .appearance = take<Appearance>(registry, names::appearance, missing),
+        .windowMetrics = std::make_shared<GuiWindowMetrics>(),
+    });
+    return missing;
 }
 
 QCoro::Task<> BootstrapApp::start()
 {
     QPointer<BootstrapApp> self(this);
-    installPlugins();
+    // App brings no implementation of its own: a plugin the host did not publish stops the start
+    // before anything is read or written.
+    if (const QStringList missing = takePlugins(); !missing.isEmpty()) {
+        qCCritical(lcBootstrap).noquote() << "the host published no plugin under" << missing.join(QStringLiteral(", "));
+        fail(QStringLiteral("Taking the platform plugins"),
+             QStringLiteral("the host published none under %1").arg(missing.join(QStringLiteral(", "))));
+        co_return;
+    }
     // Taken once: the services and the database reach the plugins only through these.
-    const CorePlugins plugins = CorePlugins::inForce();
+    const CorePlugins plugins = *_corePlugins;
     const AppGroupDirectoryPtr directory = plugins.appGroupDirectory;
 
     // Nothing is collected until the stored consent has been read.
-    platform::plugins::Analytics::instance()->setAnalyticsCollectionEnabled(false);
-    platform::plugins::CrashReporting::instance()->setCollectionEnabled(false);
+    _uiPlugins->analytics->setAnalyticsCollectionEnabled(false);
+    plugins.crashReporting->setCollectionEnabled(false);
 
     std::exception_ptr failed;
     try {
@@ -274,7 +291,7 @@ void BootstrapApp::closeEvent(QCloseEvent *event)
 
 void BootstrapApp::showLoaded(Loads loads)
 {
-    _cubits = std::make_unique<CubitProvider>(UiPlugins::inForce(), *_services);
+    _cubits = std::make_unique<CubitProvider>(*_uiPlugins, *_services);
     CubitProvider &provider = *_cubits;
     const AppLocalizations &l10n = *_localizations;
     provideAppCubits(

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,8 @@ namespace app {
 
 class AppLocalizations;
 struct AppServices;
+struct CorePlugins;
+struct UiPlugins;
 class CubitProvider;
 class HeaderCubit;
 class Pelzu;
@@ -40,8 +43,9 @@ public:
                  QString deviceModel, QWidget *parent = nullptr);
     ~BootstrapApp() override;
 
-    // Analytics and crash reporting (collection off until consent is read),
-    // the database move, portrait only, then the four loads and the screen.
+    // The plugins the host published (a missing one fails the start), analytics
+    // and crash reporting (collection off until consent is read), the database
+    // move, portrait only, then the four loads and the screen.
     QCoro::Task<> start();
 
     Phase phase() const { return _phase; }
@@ -63,7 +67,9 @@ private:
     struct Loads;
 
     void fail(const QString &step, const QString &reason);
-    void installPlugins();
+    // Takes every plugin App uses from the engine's registry; gives the keys
+    // the host published nothing under.
+    QStringList takePlugins();
     void showLoaded(Loads loads);
     void _updateAllowedOrientations();
     QSizeF logicalSize() const;
@@ -73,6 +79,8 @@ private:
     const bool _isTablet;
     const AppLocalizations *_localizations;
     std::unique_ptr<HeaderCubit> _headerCubit;
+    std::unique_ptr<CorePlugins> _corePlugins;
+    std::unique_ptr<UiPlugins> _uiPlugins;
     std::unique_ptr<AppServices> _services;
     std::unique_ptr<CubitProvider> _cubits;
     QWidget *_spinner;

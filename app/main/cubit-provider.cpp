@@ -23,13 +23,6 @@ std::string nameOf(std::type_index type)
 
 } // namespace
 
-UiPlugins UiPlugins::inForce()
-{
-    return UiPlugins{platform::plugins::Haptics::instance(), platform::plugins::Analytics::instance(),
-                     platform::plugins::UrlOpener::instance(), platform::plugins::Appearance::instance(),
-                     std::make_shared<GuiWindowMetrics>()};
-}
-
 CubitProvider::CubitProvider(UiPlugins plugins, AppServices services)
     : _plugins(std::move(plugins))
     , _services(std::move(services))

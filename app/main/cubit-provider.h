@@ -33,10 +33,6 @@ struct UiPlugins
     std::shared_ptr<platform::plugins::Appearance> appearance = nullptr;
     // What the keyboard cubit follows.
     std::shared_ptr<WindowMetrics> windowMetrics = nullptr;
-
-    // The ones in force now (each plugin's instance(), and the metrics Qt reports);
-    // start-up calls it once.
-    static UiPlugins inForce();
 };
 
 // Raised by CubitProvider::get for a cubit nobody provides, and for a cubit

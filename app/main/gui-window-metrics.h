@@ -7,7 +7,7 @@ namespace app {
 // The metrics as Qt reports them: the input method's keyboard rectangle and the
 // pixel ratio of the window with the focus (the application's highest while
 // none has it). Desktop sessions rarely have an on-screen keyboard, so the inset
-// is usually 0. Made once at start-up (UiPlugins::inForce) and handed to the
+// is usually 0. Made once at start-up (with the UiPlugins) and handed to the
 // keyboard cubit.
 class GuiWindowMetrics final : public WindowMetrics
 {

@@ -25,21 +25,6 @@
 
 namespace app {
 
-CorePlugins CorePlugins::inForce()
-{
-    namespace plugins = platform::plugins;
-    return CorePlugins{
-        .wifiInfo = plugins::WifiInfo::instance(),
-        .widgetReload = plugins::WidgetReload::instance(),
-        .storeReview = plugins::StoreReview::instance(),
-        .storagePermission = plugins::StoragePermission::instance(),
-        .filePicker = plugins::FilePicker::instance(),
-        .appGroupDirectory = plugins::AppGroupDirectory::instance(),
-        .deepLinks = plugins::DeepLinks::instance(),
-        .crashReporting = plugins::CrashReporting::instance(),
-    };
-}
-
 AppServices AppServices::make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
                               CorePlugins plugins)
 {

@@ -30,7 +30,8 @@ class UserService;
 class WakeOnLanService;
 class WatchService;
 
-// The platform plugins the device core's services and cubits reach. (The ones
+// The platform plugins the device core's services and cubits reach, as the host
+// published them (start-up takes them from the engine's registry). (The ones
 // the screens use for feedback, haptics, analytics, URL opener and appearance,
 // are the CubitProvider's UiPlugins.)
 struct CorePlugins
@@ -44,10 +45,6 @@ struct CorePlugins
     std::shared_ptr<platform::plugins::DeepLinks> deepLinks = nullptr;
     // Switched with the analytics by the privacy consent.
     std::shared_ptr<platform::plugins::CrashReporting> crashReporting = nullptr;
-
-    // The ones in force now (each plugin's instance()). Start-up calls it once,
-    // after the user interface has installed its file picker.
-    static CorePlugins inForce();
 };
 
 // The application's services, made once at start-up and handed to the cubits

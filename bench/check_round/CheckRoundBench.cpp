@@ -16,7 +16,11 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/AppDelegate.h"
+#include "host/PlatformPlugins.h"
 #include "platform/engine/Engine.h"
+#include "platform/plugins/PluginClassNames.h"
+#include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+#include "platform/plugins/deep_links/LinuxDeepLinks.h"
 #include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
 #include "platform/widgetkit/WidgetReloadClient.h"
@@ -207,9 +211,11 @@ int main(int argc, char **argv)
     makeDevices(path, count, silent);
 
     platform::engine::Engine engine;
+    host::installLinuxPlugins(std::make_shared<platform::plugins::LinuxDeepLinks>());
     host::AppDelegate delegate({{}, [] {}, platform::widgetkit::WidgetReloadClient(data.path())});
     delegate.didInitializeImplicitEngine(engine);
-    const app::AppGroupDirectoryPtr directory = app::CorePlugins::inForce().appGroupDirectory;
+    const app::AppGroupDirectoryPtr directory = engine.pluginRegistry().plugin<platform::plugins::AppGroupDirectory>(
+        QString(platform::plugins::PluginClassNames::appGroupDirectory));
     app::AppServices services =
         app::AppServices::make(&engine.appMessenger(), [directory] { return app::database(directory); }, {});
     services.pingDevicesThroughNetwork();

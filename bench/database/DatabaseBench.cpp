@@ -6,6 +6,7 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
+#include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
 #include "services/device.service.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,8 @@ BENCHMARK(BM_HostGetDevice)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the programs do at start-up: the host's reader finds the database through the installed locator.
+    platform::plugins::AppGroupDirectory::setInstance(std::make_shared<platform::plugins::LinuxAppGroupDirectory>());
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

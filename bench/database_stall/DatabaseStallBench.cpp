@@ -15,6 +15,7 @@
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
 #include "platform/channels/DeviceDatabaseFile.h"
+#include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -163,6 +164,8 @@ Figures measure(const QString &folder, const Mode &mode, const QString &program)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // As the programs do at start-up: the host's reader finds the database through the installed locator.
+    platform::plugins::AppGroupDirectory::setInstance(std::make_shared<platform::plugins::LinuxAppGroupDirectory>());
     if (application.arguments().contains(QStringLiteral("--reader")))
         return runReader();
 

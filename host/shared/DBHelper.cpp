@@ -46,7 +46,9 @@ std::chrono::milliseconds DBHelper::busyTimeout()
 DeviceStoreResult<DBHelper::Connection> DBHelper::openDatabase()
 {
     using platform::channels::DeviceDatabaseFile::appGroupId;
-    const auto container = platform::plugins::AppGroupDirectory::instance()->containerDirectory(QString(appGroupId));
+    // The program installs the locator at start-up; without one there is no container to read.
+    const auto locator = platform::plugins::AppGroupDirectory::instance();
+    const auto container = locator ? locator->containerDirectory(QString(appGroupId)) : std::nullopt;
     if (!container)
         return DeviceStoreError{DeviceStoreError::Kind::NoContainer, 0,
                                 QStringLiteral("no application-group container")};

@@ -26,6 +26,10 @@ inline constexpr QLatin1StringView permissions("PermissionsPlugin");
 inline constexpr QLatin1StringView sqlite("SqlitePlugin");
 inline constexpr QLatin1StringView urlOpener("UrlOpenerPlugin");
 
+// Services of the engine itself rather than plugins; the host registers them after the plugins.
+inline constexpr QLatin1StringView haptics("HapticFeedback");
+inline constexpr QLatin1StringView appearance("PlatformBrightness");
+
 } // namespace PluginClassNames
 
 } // namespace platform::plugins

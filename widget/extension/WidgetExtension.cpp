@@ -31,8 +31,10 @@ ColorScheme schemeOf(platform::plugins::Brightness brightness)
 
 QString WidgetExtension::defaultPlacementsPath()
 {
-    const auto container = platform::plugins::AppGroupDirectory::instance()->containerDirectory(
-        QString(platform::channels::DeviceDatabaseFile::appGroupId));
+    const auto locator = platform::plugins::AppGroupDirectory::instance();
+    const auto container =
+        locator ? locator->containerDirectory(QString(platform::channels::DeviceDatabaseFile::appGroupId))
+                : std::nullopt;
     if (!container)
         return {};
     return QDir(*container).filePath(QStringLiteral("widget-host/placements.json"));
@@ -68,7 +70,10 @@ std::optional<QString> WidgetExtension::start()
     if (const auto error = _server->listen())
         return error;
     _window = std::make_unique<platform::widgetkit::WidgetHostWindow>(*_host);
+    // Without an installed appearance the window keeps its light scheme.
     const auto appearance = platform::plugins::Appearance::instance();
+    if (!appearance)
+        return std::nullopt;
     _window->setColorScheme(schemeOf(appearance->brightness()));
     QObject::connect(appearance.get(), &platform::plugins::Appearance::brightnessChanged, _window.get(),
                      [window = _window.get()](platform::plugins::Brightness brightness) {

@@ -2,6 +2,8 @@
 
 #include "platform/desktop/DesktopIdentity.h"
 #include "platform/desktop/ProgramCommandLine.h"
+#include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
+#include "platform/plugins/appearance/LinuxAppearance.h"
 #include "platform/posix/OpenFileLimit.h"
 
 #include <QApplication>
@@ -26,6 +28,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("PelzuWidgetExtension"));
     platform::desktop::applyDesktopIdentity();
     platform::desktop::installToolkitTranslations();
+    // The widgets read the database through the installed locator and follow the installed appearance.
+    platform::plugins::AppGroupDirectory::setInstance(std::make_shared<platform::plugins::LinuxAppGroupDirectory>());
+    platform::plugins::Appearance::setInstance(std::make_shared<platform::plugins::LinuxAppearance>());
 
     widget::WidgetExtension::Options options;
     if (options.placementsPath.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "widget/intents/IntentsExtension.h"
 
+#include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
 #include "platform/posix/OpenFileLimit.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     platform::posix::raiseOpenFileLimit();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("PelzuWidgetIntents"));
+    // The device reader finds the database through the installed locator.
+    platform::plugins::AppGroupDirectory::setInstance(std::make_shared<platform::plugins::LinuxAppGroupDirectory>());
     // Answers own standard output; the device reader's messages go to standard error.
     std::fflush(stdout);
     std::FILE *answers = fdopen(dup(STDOUT_FILENO), "wb");

@@ -1,7 +1,5 @@
 #include "platform/plugins/analytics/Analytics.h"
 
-#include "platform/plugins/analytics/LinuxAnalytics.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<Analytics> &current()
 {
-    static std::shared_ptr<Analytics> analytics = std::make_shared<LinuxAnalytics>();
+    static std::shared_ptr<Analytics> analytics;
     return analytics;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<Analytics> Analytics::instance()
 
 void Analytics::setInstance(std::shared_ptr<Analytics> analytics)
 {
-    current() = analytics ? std::move(analytics) : std::make_shared<LinuxAnalytics>();
+    current() = std::move(analytics);
 }
 
 } // namespace platform::plugins

@@ -22,10 +22,10 @@ public:
     virtual void setAnalyticsCollectionEnabled(bool enabled) = 0;
     virtual bool isAnalyticsCollectionEnabled() const = 0;
 
-    // The analytics in force; the Linux ones unless others have been set.
+    // The analytics in force: the one the program installed at start-up, null before.
     static std::shared_ptr<Analytics> instance();
 
-    // Replaces the analytics in force; a null pointer restores the Linux ones.
+    // Installs the analytics in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<Analytics> analytics);
 
 protected:

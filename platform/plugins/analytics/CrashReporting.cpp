@@ -7,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<CrashReporting> &current()
 {
-    static std::shared_ptr<CrashReporting> reporting = std::make_shared<LinuxCrashReporting>();
+    static std::shared_ptr<CrashReporting> reporting;
     return reporting;
 }
 
@@ -20,7 +20,7 @@ std::shared_ptr<CrashReporting> CrashReporting::instance()
 
 void CrashReporting::setInstance(std::shared_ptr<CrashReporting> reporting)
 {
-    current() = reporting ? std::move(reporting) : std::make_shared<LinuxCrashReporting>();
+    current() = std::move(reporting);
 }
 
 } // namespace platform::plugins

@@ -15,22 +15,11 @@ public:
     virtual void setCollectionEnabled(bool enabled) = 0;
     virtual bool isCollectionEnabled() const = 0;
 
-    // The switch in force; the Linux one unless another has been set.
+    // The switch in force: the one the program installed at start-up, null before.
     static std::shared_ptr<CrashReporting> instance();
 
-    // Replaces the switch in force; a null pointer restores the Linux one.
+    // Installs the switch in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<CrashReporting> reporting);
-};
-
-// Keeps the switch only: no crash data is gathered on Linux.
-class LinuxCrashReporting final : public CrashReporting
-{
-public:
-    void setCollectionEnabled(bool enabled) override { _enabled = enabled; }
-    bool isCollectionEnabled() const override { return _enabled; }
-
-private:
-    bool _enabled = false;
 };
 
 } // namespace platform::plugins

@@ -1,7 +1,5 @@
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
 
-#include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
-
 #include <mutex>
 
 namespace platform::plugins {
@@ -13,7 +11,7 @@ std::mutex locatorMutex;
 
 std::shared_ptr<const AppGroupDirectory> &locator()
 {
-    static std::shared_ptr<const AppGroupDirectory> current = std::make_shared<LinuxAppGroupDirectory>();
+    static std::shared_ptr<const AppGroupDirectory> current;
     return current;
 }
 
@@ -27,8 +25,6 @@ std::shared_ptr<const AppGroupDirectory> AppGroupDirectory::instance()
 
 void AppGroupDirectory::setInstance(std::shared_ptr<const AppGroupDirectory> replacement)
 {
-    if (!replacement)
-        replacement = std::make_shared<LinuxAppGroupDirectory>();
     std::lock_guard lock(locatorMutex);
     locator() = std::move(replacement);
 }

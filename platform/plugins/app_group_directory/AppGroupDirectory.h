@@ -21,10 +21,10 @@ public:
     // The application's documents folder, or none.
     virtual std::optional<QString> documentsDirectory() const = 0;
 
-    // The locator in force; the Linux one unless another has been set.
+    // The locator in force: the one the program installed at start-up, null before.
     static std::shared_ptr<const AppGroupDirectory> instance();
 
-    // Replaces the locator in force; a null pointer restores the Linux one.
+    // Installs the locator in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<const AppGroupDirectory> locator);
 };
 

@@ -1,7 +1,5 @@
 #include "platform/plugins/appearance/Appearance.h"
 
-#include "platform/plugins/appearance/LinuxAppearance.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<Appearance> &current()
 {
-    static std::shared_ptr<Appearance> appearance = std::make_shared<LinuxAppearance>();
+    static std::shared_ptr<Appearance> appearance;
     return appearance;
 }
 
@@ -24,7 +22,7 @@ std::shared_ptr<Appearance> Appearance::instance()
 
 void Appearance::setInstance(std::shared_ptr<Appearance> appearance)
 {
-    current() = appearance ? std::move(appearance) : std::make_shared<LinuxAppearance>();
+    current() = std::move(appearance);
 }
 
 } // namespace platform::plugins

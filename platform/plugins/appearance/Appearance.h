@@ -19,10 +19,10 @@ public:
 
     virtual Brightness brightness() const = 0;
 
-    // The appearance in force; the Linux one unless another has been set.
+    // The appearance in force: the one the program installed at start-up, null before.
     static std::shared_ptr<Appearance> instance();
 
-    // Replaces the appearance in force; a null pointer restores the Linux one.
+    // Installs the appearance in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<Appearance> appearance);
 
 Q_SIGNALS:

@@ -6,11 +6,21 @@
 
 namespace platform::plugins {
 
+namespace {
+
+// qGuiApp casts whatever application there is; a program without a GUI (a QCoreApplication) has none.
+QGuiApplication *guiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+}
+
+} // namespace
+
 LinuxAppearance::LinuxAppearance()
     : _brightness(read())
 {
-    if (qGuiApp)
-        qGuiApp->installEventFilter(this);
+    if (QGuiApplication *application = guiApplication())
+        application->installEventFilter(this);
 }
 
 Brightness LinuxAppearance::brightnessOf(const QPalette &palette)
@@ -22,12 +32,12 @@ Brightness LinuxAppearance::brightnessOf(const QPalette &palette)
 
 Brightness LinuxAppearance::read()
 {
-    return qGuiApp ? brightnessOf(QGuiApplication::palette()) : Brightness::Light;
+    return guiApplication() ? brightnessOf(QGuiApplication::palette()) : Brightness::Light;
 }
 
 bool LinuxAppearance::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
         const Brightness now = read();
         if (now != _brightness) {
             _brightness = now;

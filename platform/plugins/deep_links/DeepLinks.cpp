@@ -1,7 +1,5 @@
 #include "platform/plugins/deep_links/DeepLinks.h"
 
-#include "platform/plugins/deep_links/LinuxDeepLinks.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<DeepLinks> &current()
 {
-    static std::shared_ptr<DeepLinks> plugin = std::make_shared<LinuxDeepLinks>();
+    static std::shared_ptr<DeepLinks> plugin;
     return plugin;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<DeepLinks> DeepLinks::instance()
 
 void DeepLinks::setInstance(std::shared_ptr<DeepLinks> plugin)
 {
-    current() = plugin ? std::move(plugin) : std::make_shared<LinuxDeepLinks>();
+    current() = std::move(plugin);
 }
 
 } // namespace platform::plugins

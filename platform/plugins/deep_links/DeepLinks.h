@@ -27,10 +27,10 @@ public:
     // subscription is kept.
     [[nodiscard]] virtual bloc::Subscription listen(LinkListener listener) = 0;
 
-    // The plugin in force; a Linux one without an initial link unless another has been set.
+    // The plugin in force: the one the program installed at start-up, null before.
     static std::shared_ptr<DeepLinks> instance();
 
-    // Replaces the plugin in force; a null pointer restores the default one.
+    // Installs the plugin in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<DeepLinks> plugin);
 };
 

@@ -1,7 +1,5 @@
 #include "platform/plugins/haptics/Haptics.h"
 
-#include "platform/plugins/haptics/LinuxHaptics.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<Haptics> &current()
 {
-    static std::shared_ptr<Haptics> haptics = std::make_shared<LinuxHaptics>();
+    static std::shared_ptr<Haptics> haptics;
     return haptics;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<Haptics> Haptics::instance()
 
 void Haptics::setInstance(std::shared_ptr<Haptics> haptics)
 {
-    current() = haptics ? std::move(haptics) : std::make_shared<LinuxHaptics>();
+    current() = std::move(haptics);
 }
 
 } // namespace platform::plugins

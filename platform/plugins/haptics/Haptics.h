@@ -15,10 +15,10 @@ public:
     // The strong knock of a wake and of a rejected form.
     virtual void heavyImpact() = 0;
 
-    // The haptics in force; the Linux ones unless others have been set.
+    // The haptics in force: the one the program installed at start-up, null before.
     static std::shared_ptr<Haptics> instance();
 
-    // Replaces the haptics in force; a null pointer restores the Linux ones.
+    // Installs the haptics in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<Haptics> haptics);
 };
 

@@ -1,7 +1,5 @@
 #include "platform/plugins/storage_permission/StoragePermission.h"
 
-#include "platform/plugins/storage_permission/LinuxStoragePermission.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<StoragePermission> &current()
 {
-    static std::shared_ptr<StoragePermission> permission = std::make_shared<LinuxStoragePermission>();
+    static std::shared_ptr<StoragePermission> permission;
     return permission;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<StoragePermission> StoragePermission::instance()
 
 void StoragePermission::setInstance(std::shared_ptr<StoragePermission> permission)
 {
-    current() = permission ? std::move(permission) : std::make_shared<LinuxStoragePermission>();
+    current() = std::move(permission);
 }
 
 } // namespace platform::plugins

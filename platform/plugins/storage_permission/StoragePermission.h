@@ -17,10 +17,10 @@ public:
     // Asks (or answers at once when already decided) and gives the answer.
     virtual QCoro::Task<PermissionStatus> request() = 0;
 
-    // The request in force; the Linux one unless another has been set.
+    // The request in force: the one the program installed at start-up, null before.
     static std::shared_ptr<StoragePermission> instance();
 
-    // Replaces the request in force; a null pointer restores the Linux one.
+    // Installs the request in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<StoragePermission> permission);
 };
 

@@ -26,7 +26,8 @@ QUrl LinuxStoreReview::defaultListing()
 
 QCoro::Task<bool> LinuxStoreReview::isAvailable()
 {
-    co_return !_listing.isEmpty() && opener()->canOpen(_listing);
+    const auto through = opener();
+    co_return !_listing.isEmpty() && through && through->canOpen(_listing);
 }
 
 QCoro::Task<> LinuxStoreReview::requestReview()
@@ -48,10 +49,11 @@ std::shared_ptr<UrlOpener> LinuxStoreReview::opener() const
 
 void LinuxStoreReview::openListing()
 {
-    if (_listing.isEmpty())
+    const auto through = opener();
+    if (_listing.isEmpty() || !through)
         return;
     // The usual way out: asked first, opened only when it can be.
-    openLink(*opener(), _listing.toString(QUrl::FullyEncoded));
+    openLink(*through, _listing.toString(QUrl::FullyEncoded));
 }
 
 } // namespace platform::plugins

@@ -1,7 +1,5 @@
 #include "platform/plugins/store_review/StoreReview.h"
 
-#include "platform/plugins/store_review/LinuxStoreReview.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<StoreReview> &current()
 {
-    static std::shared_ptr<StoreReview> review = std::make_shared<LinuxStoreReview>();
+    static std::shared_ptr<StoreReview> review;
     return review;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<StoreReview> StoreReview::instance()
 
 void StoreReview::setInstance(std::shared_ptr<StoreReview> review)
 {
-    current() = review ? std::move(review) : std::make_shared<LinuxStoreReview>();
+    current() = std::move(review);
 }
 
 } // namespace platform::plugins

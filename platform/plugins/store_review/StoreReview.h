@@ -22,10 +22,10 @@ public:
     // Opens the application's listing in the store.
     virtual QCoro::Task<> openStoreListing() = 0;
 
-    // The component in force; the Linux one unless another has been set.
+    // The component in force: the one the program installed at start-up, null before.
     static std::shared_ptr<StoreReview> instance();
 
-    // Replaces the component in force; a null pointer restores the Linux one.
+    // Installs the component in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<StoreReview> review);
 };
 

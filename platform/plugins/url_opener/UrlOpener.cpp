@@ -1,7 +1,5 @@
 #include "platform/plugins/url_opener/UrlOpener.h"
 
-#include "platform/plugins/url_opener/LinuxUrlOpener.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<UrlOpener> &current()
 {
-    static std::shared_ptr<UrlOpener> opener = std::make_shared<LinuxUrlOpener>();
+    static std::shared_ptr<UrlOpener> opener;
     return opener;
 }
 
@@ -30,7 +28,7 @@ std::shared_ptr<UrlOpener> UrlOpener::instance()
 
 void UrlOpener::setInstance(std::shared_ptr<UrlOpener> opener)
 {
-    current() = opener ? std::move(opener) : std::make_shared<LinuxUrlOpener>();
+    current() = std::move(opener);
 }
 
 bool openLink(UrlOpener &opener, const QString &address)
@@ -44,7 +42,7 @@ bool openLink(UrlOpener &opener, const QString &address)
 bool openLink(const QString &address)
 {
     const auto opener = UrlOpener::instance();
-    return openLink(*opener, address);
+    return opener && openLink(*opener, address);
 }
 
 } // namespace platform::plugins

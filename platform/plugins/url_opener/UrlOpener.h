@@ -22,10 +22,10 @@ public:
     // Only web pages leave the application: an http or https address with a host.
     static bool isWebAddress(const QUrl &url);
 
-    // The opener in force; the Linux one unless another has been set.
+    // The opener in force: the one the program installed at start-up, null before.
     static std::shared_ptr<UrlOpener> instance();
 
-    // Replaces the opener in force; a null pointer restores the Linux one.
+    // Installs the opener in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<UrlOpener> opener);
 };
 
@@ -34,7 +34,7 @@ public:
 // without a word. Returns whether it was opened.
 bool openLink(UrlOpener &opener, const QString &address);
 
-// The same with the opener in force.
+// The same with the opener in force; false when none is installed.
 bool openLink(const QString &address);
 
 } // namespace platform::plugins

@@ -1,7 +1,5 @@
 #include "platform/plugins/widget_reload/WidgetReload.h"
 
-#include "platform/plugins/widget_reload/LinuxWidgetReload.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<WidgetReload> &current()
 {
-    static std::shared_ptr<WidgetReload> reload = std::make_shared<LinuxWidgetReload>();
+    static std::shared_ptr<WidgetReload> reload;
     return reload;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<WidgetReload> WidgetReload::instance()
 
 void WidgetReload::setInstance(std::shared_ptr<WidgetReload> reload)
 {
-    current() = reload ? std::move(reload) : std::make_shared<LinuxWidgetReload>();
+    current() = std::move(reload);
 }
 
 } // namespace platform::plugins

@@ -14,10 +14,10 @@ public:
     // nothing: a request nobody hears is dropped.
     virtual void reloadAllTimelines() = 0;
 
-    // The reload in force; the Linux one unless another has been set.
+    // The reload in force: the one the program installed at start-up, null before.
     static std::shared_ptr<WidgetReload> instance();
 
-    // Replaces the reload in force; a null pointer restores the Linux one.
+    // Installs the reload in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<WidgetReload> reload);
 };
 

@@ -1,7 +1,5 @@
 #include "platform/plugins/wifi_info/WifiInfo.h"
 
-#include "platform/plugins/wifi_info/LinuxWifiInfo.h"
-
 namespace platform::plugins {
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 // Used from the UI thread only.
 std::shared_ptr<WifiInfo> &current()
 {
-    static std::shared_ptr<WifiInfo> query = std::make_shared<LinuxWifiInfo>();
+    static std::shared_ptr<WifiInfo> query;
     return query;
 }
 
@@ -22,7 +20,7 @@ std::shared_ptr<WifiInfo> WifiInfo::instance()
 
 void WifiInfo::setInstance(std::shared_ptr<WifiInfo> query)
 {
-    current() = query ? std::move(query) : std::make_shared<LinuxWifiInfo>();
+    current() = std::move(query);
 }
 
 } // namespace platform::plugins

@@ -34,10 +34,10 @@ public:
     // Reads the three addresses at one moment.
     virtual QCoro::Task<WifiInfoResult> query() = 0;
 
-    // The query in force; the Linux one unless another has been set.
+    // The query in force: the one the program installed at start-up, null before.
     static std::shared_ptr<WifiInfo> instance();
 
-    // Replaces the query in force; a null pointer restores the Linux one.
+    // Installs the query in force; a null pointer leaves none.
     static void setInstance(std::shared_ptr<WifiInfo> query);
 };
 

@@ -47,13 +47,17 @@ class ScopedLocator
 {
 public:
     ScopedLocator(std::optional<QString> container, std::optional<QString> documents)
+        : _previous(platform::plugins::AppGroupDirectory::instance())
     {
         platform::plugins::AppGroupDirectory::setInstance(
             std::make_shared<FixedAppGroupDirectory>(std::move(container), std::move(documents)));
     }
-    ~ScopedLocator() { platform::plugins::AppGroupDirectory::setInstance(nullptr); }
+    ~ScopedLocator() { platform::plugins::AppGroupDirectory::setInstance(_previous); }
     ScopedLocator(const ScopedLocator &) = delete;
     ScopedLocator &operator=(const ScopedLocator &) = delete;
+
+private:
+    std::shared_ptr<const platform::plugins::AppGroupDirectory> _previous;
 };
 
 } // namespace dbtest

@@ -1,7 +1,7 @@
 #include "RealHost.h"
 
 #include "cubit/network_info_cubit/network_info_cubit.h"
-#include "platform/plugins/wifi_info/WifiInfo.h"
+#include "platform/plugins/wifi_info/LinuxWifiInfo.h"
 
 #include "support/Environment.h"
 #include "support/EventLoop.h"
@@ -74,7 +74,7 @@ TEST_F(NetworkInfoFromTheHost, TheCubitFollowsATunnelAndRereadsTheAddressesOnEac
     ASSERT_TRUE(client.waitUntilRunning());
 
     RealHost host;
-    app::NetworkInfoCubit cubit(&host.engine.appMessenger(), platform::plugins::WifiInfo::instance());
+    app::NetworkInfoCubit cubit(&host.engine.appMessenger(), std::make_shared<platform::plugins::LinuxWifiInfo>());
     // No default route yet: no Wi-Fi.
     expectState(cubit, NetworkInfoState{std::nullopt, std::nullopt, std::nullopt, true, false});
 

@@ -1,13 +1,16 @@
 #include "HostHarness.h"
 
 #include "host/GeneratedPluginRegistrant.h"
+#include "host/PlatformPlugins.h"
 #include "platform/channels/WakeOnLanRequest.h"
 #include "platform/plugins/PluginClassNames.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
-#include "platform/plugins/deep_links/DeepLinks.h"
+#include "platform/plugins/appearance/Appearance.h"
+#include "platform/plugins/deep_links/LinuxDeepLinks.h"
 #include "platform/plugins/file_picker/FilePicker.h"
+#include "platform/plugins/haptics/Haptics.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
 #include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
@@ -282,6 +285,8 @@ TEST(HostChannels, PluginsAreRegisteredInOrderOnceTheChannelsExist)
                 if (hostEnd->hasMessageHandler(QLatin1String(channel)))
                     channelsWhenReached.append(QLatin1String(channel));
         });
+    // As main does before the engine starts: every Linux implementation installed.
+    host::installLinuxPlugins(std::make_shared<platform::plugins::LinuxDeepLinks>());
     host::AppDelegate delegate({{}, {}, platform::widgetkit::WidgetReloadClient(QStringLiteral("/nonexistent"))});
     delegate.didInitializeImplicitEngine(engine);
     qInstallMessageHandler(previous);
@@ -296,12 +301,13 @@ TEST(HostChannels, PluginsAreRegisteredInOrderOnceTheChannelsExist)
         "WifiInfoPlugin",          "PackageInfoPlugin",  "PermissionsPlugin",   "SqlitePlugin",
         "UrlOpenerPlugin"};
     EXPECT_EQ(host::GeneratedPluginRegistrant::pluginClassNames(), expectedOrder);
-    // The fake went in first; the other sixteen follow in their order.
+    // The fake went in first; the other sixteen follow in their order, then the engine's two services.
     QStringList registered = engine.pluginRegistry().pluginKeys();
-    ASSERT_EQ(registered.size(), 17);
+    ASSERT_EQ(registered.size(), 19);
     EXPECT_EQ(registered.takeFirst(), QStringLiteral("WifiInfoPlugin"));
     QStringList rest = expectedOrder;
     rest.removeOne(QStringLiteral("WifiInfoPlugin"));
+    rest << QStringLiteral("HapticFeedback") << QStringLiteral("PlatformBrightness");
     EXPECT_EQ(registered, rest);
 
     const PluginRegistry &registry = engine.pluginRegistry();
@@ -323,6 +329,9 @@ TEST(HostChannels, PluginsAreRegisteredInOrderOnceTheChannelsExist)
     EXPECT_EQ(registry.plugin<platform::plugins::WidgetReload>(QStringLiteral("WidgetReloadPlugin")),
               platform::plugins::WidgetReload::instance());
     EXPECT_NE(registry.plugin<platform::plugins::FilePicker>(QStringLiteral("FilePickerPlugin")), nullptr);
+    EXPECT_EQ(registry.plugin<platform::plugins::Haptics>(QStringLiteral("HapticFeedback")),
+              platform::plugins::Haptics::instance());
+    EXPECT_NE(registry.plugin<platform::plugins::Appearance>(QStringLiteral("PlatformBrightness")), nullptr);
     // Roles Linux has nothing for hold a registrar and nothing else.
     EXPECT_TRUE(registry.hasPlugin(QStringLiteral("SplashScreenPlugin")));
     EXPECT_EQ(registry.plugin<platform::plugins::WifiInfo>(QStringLiteral("SplashScreenPlugin")), nullptr);

@@ -278,9 +278,10 @@ public:
 
 TEST_F(DeviceServiceTest, NoContainerIsAnError)
 {
+    const auto previous = platform::plugins::AppGroupDirectory::instance();
     platform::plugins::AppGroupDirectory::setInstance(std::make_shared<NoContainer>());
     const auto devices = DeviceService::getDevices();
-    platform::plugins::AppGroupDirectory::setInstance(nullptr);
+    platform::plugins::AppGroupDirectory::setInstance(previous);
     ASSERT_FALSE(devices.hasValue());
     EXPECT_EQ(devices.error().kind, DeviceStoreError::Kind::NoContainer);
 }

@@ -113,7 +113,8 @@ TEST(PelzuStartup, RunsAppWhoseCallsTheHostAnswers)
         QStringLiteral("plugins: DeepLinksPlugin,ConnectivityPlugin,DeviceInfoPlugin,ExternalStoragePathsPlugin,"
                        "FilePickerPlugin,AnalyticsPlugin,AnalyticsCorePlugin,CrashReportingPlugin,"
                        "AppGroupDirectoryPlugin,SplashScreenPlugin,WidgetReloadPlugin,StoreReviewPlugin,"
-                       "WifiInfoPlugin,PackageInfoPlugin,PermissionsPlugin,SqlitePlugin,UrlOpenerPlugin"),
+                       "WifiInfoPlugin,PackageInfoPlugin,PermissionsPlugin,SqlitePlugin,UrlOpenerPlugin,"
+                       "HapticFeedback,PlatformBrightness"),
         QStringLiteral("watch session: listening"),
         QStringLiteral("wakeOnLan: true"),
         QStringLiteral("syncDevices: true"),

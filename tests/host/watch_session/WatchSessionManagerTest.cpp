@@ -289,14 +289,16 @@ protected:
         runtime = _temporary.path() + QStringLiteral("/pelzu");
         container = _temporary.path() + QStringLiteral("/group.com.pelzu");
         databasePath = container + QStringLiteral("/.database/database.db");
+        _previousLocator = platform::plugins::AppGroupDirectory::instance();
         platform::plugins::AppGroupDirectory::setInstance(std::make_shared<FixedContainer>(container));
     }
     void TearDown() override
     {
         watch.stop();
         manager.reset();
-        platform::plugins::AppGroupDirectory::setInstance(nullptr);
+        platform::plugins::AppGroupDirectory::setInstance(_previousLocator);
     }
+    std::shared_ptr<const platform::plugins::AppGroupDirectory> _previousLocator;
 
     // A manager on its own session, activated.
     void startManager(WatchSessionManager::Timeouts timeouts = quickTimeouts())

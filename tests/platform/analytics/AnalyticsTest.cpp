@@ -1,5 +1,5 @@
-#include "platform/plugins/analytics/CrashReporting.h"
 #include "platform/plugins/analytics/LinuxAnalytics.h"
+#include "platform/plugins/analytics/LinuxCrashReporting.h"
 
 #include "support/ScopedEnvironment.h"
 
@@ -75,8 +75,26 @@ TEST(LinuxAnalytics, KeepsItsFileInTheApplicationDataFolder)
 
 TEST(Collection, StartsOff)
 {
-    EXPECT_FALSE(platform::plugins::CrashReporting::instance()->isCollectionEnabled());
-    EXPECT_FALSE(platform::plugins::Analytics::instance()->isAnalyticsCollectionEnabled());
+    EXPECT_FALSE(platform::plugins::LinuxCrashReporting().isCollectionEnabled());
+    EXPECT_FALSE(LinuxAnalytics().isAnalyticsCollectionEnabled());
+}
+
+TEST(Collection, NothingIsInForceUntilTheProgramInstallsIt)
+{
+    using platform::plugins::Analytics;
+    using platform::plugins::CrashReporting;
+    EXPECT_EQ(Analytics::instance(), nullptr);
+    EXPECT_EQ(CrashReporting::instance(), nullptr);
+    const auto analytics = std::make_shared<LinuxAnalytics>();
+    const auto reporting = std::make_shared<platform::plugins::LinuxCrashReporting>();
+    Analytics::setInstance(analytics);
+    CrashReporting::setInstance(reporting);
+    EXPECT_EQ(Analytics::instance(), analytics);
+    EXPECT_EQ(CrashReporting::instance(), reporting);
+    Analytics::setInstance(nullptr);
+    CrashReporting::setInstance(nullptr);
+    EXPECT_EQ(Analytics::instance(), nullptr);
+    EXPECT_EQ(CrashReporting::instance(), nullptr);
 }
 
 } // namespace

@@ -96,15 +96,16 @@ public:
     std::optional<QString> documentsDirectory() const override { return std::nullopt; }
 };
 
-TEST(AppGroupDirectoryTest, InstanceCanBeReplacedAndRestored)
+TEST(AppGroupDirectoryTest, OnlyTheInstalledLocatorIsInForce)
 {
-    testsupport::ScopedEnvironment env;
-    env.set("PELZU_APP_GROUP_DIR", "/srv/group");
-
+    // The test program installed the Linux locator, as every program does at start-up.
+    const auto installed = AppGroupDirectory::instance();
+    ASSERT_NE(dynamic_cast<const LinuxAppGroupDirectory *>(installed.get()), nullptr);
     AppGroupDirectory::setInstance(std::make_shared<FixedLocator>());
     EXPECT_EQ(AppGroupDirectory::instance()->containerDirectory("g"), QString("/fixed/g"));
     AppGroupDirectory::setInstance(nullptr);
-    EXPECT_EQ(AppGroupDirectory::instance()->containerDirectory("g"), QString("/srv/group"));
+    EXPECT_EQ(AppGroupDirectory::instance(), nullptr);
+    AppGroupDirectory::setInstance(installed);
 }
 
 } // namespace

@@ -60,6 +60,11 @@ TEST(LinuxStoreReview, UsesTheOpenerInForceWhenGivenNone)
     platform::plugins::UrlOpener::setInstance(nullptr);
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened[0], listing);
+
+    // With no opener installed there is nothing to review through.
+    EXPECT_FALSE(waitForTask(review.isAvailable()));
+    waitForTask(review.openStoreListing());
+    EXPECT_EQ(opener->opened.size(), 1);
 }
 
 } // namespace

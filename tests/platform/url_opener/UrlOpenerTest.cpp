@@ -69,7 +69,10 @@ TEST(OpenLink, UsesTheOpenerInForce)
     EXPECT_TRUE(openLink(QStringLiteral("https://pelzu.example/linux#pelzu-companion")));
     EXPECT_EQ(fake->opened.size(), 1);
     UrlOpener::setInstance(nullptr);
-    EXPECT_NE(UrlOpener::instance(), fake);
+    EXPECT_EQ(UrlOpener::instance(), nullptr);
+    // None installed: the link goes nowhere.
+    EXPECT_FALSE(openLink(QStringLiteral("https://pelzu.example/linux#pelzu-companion")));
+    EXPECT_EQ(fake->opened.size(), 1);
 }
 
 } // namespace

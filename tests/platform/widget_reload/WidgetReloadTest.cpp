@@ -78,14 +78,15 @@ TEST(WidgetReload, IsDroppedWithoutAWidgetHost)
     EXPECT_EQ(testsupport::openFileDescriptorCount(), descriptors); // nothing left behind
 }
 
-TEST(WidgetReload, TheInstanceCanBeReplacedAndRestored)
+TEST(WidgetReload, OnlyTheInstalledReloadIsInForce)
 {
+    EXPECT_EQ(WidgetReload::instance(), nullptr);
     auto recording = std::make_shared<testsupport::RecordingWidgetReload>();
     WidgetReload::setInstance(recording);
     WidgetReload::instance()->reloadAllTimelines();
     EXPECT_EQ(recording->reloads, 1);
     WidgetReload::setInstance(nullptr);
-    EXPECT_NE(dynamic_cast<LinuxWidgetReload *>(WidgetReload::instance().get()), nullptr);
+    EXPECT_EQ(WidgetReload::instance(), nullptr);
 }
 
 } // namespace

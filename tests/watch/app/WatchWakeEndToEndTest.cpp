@@ -83,8 +83,9 @@ TEST(WatchWakeEndToEnd, TheWakeRingSendsTheMagicPacketThenFailsWithThePhoneGone)
     testsupport::UdpCapture capture;
     ASSERT_TRUE(capture.bind(QHostAddress(wakeHost)));
     writeDatabase(container + QStringLiteral("/.database/database.db"), capture.port());
+    const auto previous = platform::plugins::AppGroupDirectory::instance();
     platform::plugins::AppGroupDirectory::setInstance(std::make_shared<FixedContainer>(container));
-    const auto restore = qScopeGuard([] { platform::plugins::AppGroupDirectory::setInstance(nullptr); });
+    const auto restore = qScopeGuard([previous] { platform::plugins::AppGroupDirectory::setInstance(previous); });
 
     auto manager = std::make_unique<host::WatchSessionManager>(
         std::make_unique<PhoneSideSession>(PhoneSideSession::Options{runtime}), host::WatchSessionManager::Timeouts{});
