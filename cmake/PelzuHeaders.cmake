@@ -15,11 +15,15 @@
 #   HEADERS   the public headers; default every .h file among the target's sources that is
 #             neither generated nor in the build folder. An INTERFACE (header-only) target
 #             must name them.
+#   ROOT      the name of the include root below <build>/include; default the target's name.
 #   INTERNAL  headers only the target itself and its tests may include. They get a root of
 #             their own, exported by the INTERFACE target <target>_internals, which tests and
 #             benchmarks link to reach them.
 function(pelzu_export_headers target)
-    cmake_parse_arguments(E "" "BASE" "HEADERS;INTERNAL" ${ARGN})
+    cmake_parse_arguments(E "" "BASE;ROOT" "HEADERS;INTERNAL" ${ARGN})
+    if(NOT E_ROOT)
+        set(E_ROOT "${target}")
+    endif()
     if(NOT E_BASE)
         set(E_BASE "${PROJECT_SOURCE_DIR}")
     endif()
@@ -58,12 +62,12 @@ function(pelzu_export_headers target)
     else()
         set(scope PUBLIC)
     endif()
-    set(root "${PROJECT_BINARY_DIR}/include/${target}")
+    set(root "${PROJECT_BINARY_DIR}/include/${E_ROOT}")
     _pelzu_link_headers("${root}" "${E_BASE}" ${public_absolute})
     target_include_directories(${target} ${scope} "${root}")
 
     if(internal_absolute)
-        set(internal_root "${PROJECT_BINARY_DIR}/include/${target}_internals")
+        set(internal_root "${PROJECT_BINARY_DIR}/include/${E_ROOT}_internals")
         _pelzu_link_headers("${internal_root}" "${E_BASE}" ${internal_absolute})
         target_include_directories(${target} PRIVATE "${internal_root}")
         add_library(${target}_internals INTERFACE)

@@ -1,5 +1,5 @@
-# `cmake --install <build>` puts Pelzu beside libApp.so (and the widget and watch programs
-# beside them, as in the application bundle) under <prefix>/lib/pelzu, a Pelzu link in
+# `cmake --install <build>` puts Pelzu beside libApp.so and libpelzu_platform.so (and the widget
+# and watch programs beside them, as in the application bundle) under <prefix>/lib/pelzu, a Pelzu link in
 # <prefix>/bin, the desktop entry and the icon (hicolor theme), and, for the user who installs,
 # makes Pelzu the handler of pelzu: links. The prefix is ~/.local unless given.
 # `cmake --build <build> --target uninstall` removes all of it again (install_manifest.txt).
@@ -18,7 +18,10 @@ if(PELZU_INSTALL_STRIP)
 endif()
 
 install(TARGETS Pelzu PelzuWidgetExtension PelzuWidgetIntents PelzuWatch RUNTIME DESTINATION ${PELZU_INSTALL_DIR})
-install(TARGETS App LIBRARY DESTINATION ${PELZU_INSTALL_DIR})
+# The platform layer that Pelzu and App share (and the other programs use) lives once, beside them.
+install(TARGETS App pelzu_platform LIBRARY DESTINATION ${PELZU_INSTALL_DIR})
+# Each finds libpelzu_platform.so in its own folder, wherever the tree was installed.
+set_target_properties(Pelzu PelzuWidgetExtension PelzuWidgetIntents PelzuWatch App PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # <prefix>/bin/Pelzu, a relative link, so the tree can be moved (DESTDIR, packages).
 file(MAKE_DIRECTORY "${pelzu_stage}/bin")

@@ -162,8 +162,9 @@ TEST_F(Install, InTheUsersDataFolderLinksOpenTheInstalledPelzuAndUninstallTakesI
         EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/share/icons/hicolor/") + QLatin1String(icon))) << icon;
     EXPECT_TRUE(mimeapps().contains(QStringLiteral("x-scheme-handler/pelzu=pelzu.desktop")));
 
-    // Stripped: no symbol table left in the programs and the library.
-    for (const char *binary : {"Pelzu", "PelzuWatch", "PelzuWidgetExtension", "PelzuWidgetIntents", "libApp.so"}) {
+    // Stripped: no symbol table left in the programs and the libraries.
+    for (const char *binary :
+         {"Pelzu", "PelzuWatch", "PelzuWidgetExtension", "PelzuWidgetIntents", "libApp.so", "libpelzu_platform.so"}) {
         const Ran sections = run(QStringLiteral("readelf"),
                                  {QStringLiteral("-S"), prefix + QStringLiteral("/lib/pelzu/") + QLatin1String(binary)},
                                  environment(QStringLiteral("/usr/share")));
