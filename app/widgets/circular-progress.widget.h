@@ -32,7 +32,6 @@ public:
                               const CircularProgressStyle &style = styles::circularProgress);
 
     QSize sizeHint() const override;
-    QVariantAnimation *animation() const { return _spin; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -24,8 +24,6 @@ public:
 
     void moveTo(const QColor &target, Motion motion, std::chrono::milliseconds duration, const QEasingCurve &curve);
 
-    QVariantAnimation *animation() const { return _mix->animation(); }
-
 Q_SIGNALS:
     void colorChanged();
 

@@ -57,10 +57,6 @@ public:
     void moveTo(qreal target, Motion motion, std::chrono::milliseconds duration, const QEasingCurve &curve);
     void jumpTo(qreal target);
 
-    // The animation behind the moves (running only while a move is under way),
-    // so a test can drive it to its end instead of waiting.
-    QVariantAnimation *animation() const { return _animation; }
-
 Q_SIGNALS:
     void valueChanged(qreal value);
     // The value has reached its target, at the end of a move or by a jump.

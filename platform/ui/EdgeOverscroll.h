@@ -75,8 +75,6 @@ public:
     // The pull is over: report it and spring back.
     void release();
 
-    QVariantAnimation *animation() const { return _offset->animation(); }
-
 Q_SIGNALS:
     void overscrollChanged(qreal overscroll);
     // The pull ended at `overscroll`, just before springing back.

@@ -57,8 +57,6 @@ public:
     void endDrag(qreal velocity);
     bool isDragging() const { return _dragging; }
 
-    QVariantAnimation *animation() const { return _position->animation(); }
-
 Q_SIGNALS:
     void positionChanged(qreal position);
     void pageChanged(int page);

@@ -78,9 +78,6 @@ public:
     // `velocityUp` in pixels per second, upwards positive.
     void endDrag(qreal velocityUp);
 
-    // The running settle, so a test can drive it to its end.
-    QVariantAnimation *animation() const { return _position->animation(); }
-
 Q_SIGNALS:
     void positionChanged(qreal position);
     // The panel has come to rest fully open / fully closed after being elsewhere.

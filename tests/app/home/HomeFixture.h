@@ -10,46 +10,16 @@
 #include "pages/home.page.h"
 #include "platform/plugins/deep_links/LinuxDeepLinks.h"
 #include "services/file.service.h"
+#include "support/AnimationDriver.h"
 #include "support/RecordingStoragePermission.h"
 
 #include <QCoreApplication>
-#include <QVariantAnimation>
 
 #include <memory>
 
 namespace hometest {
 
 using platform::plugins::Brightness;
-
-// Drives every running animation under `root` to its end, as if its time had
-// passed; reactions queued before it (which may start one) run first.
-inline void finishAnimations(QObject &root)
-{
-    QCoreApplication::processEvents();
-    for (int round = 0; round < 20; ++round) {
-        bool any = false;
-        for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running) {
-                animation->setCurrentTime(animation->totalDuration());
-                any = true;
-            }
-        }
-        QCoreApplication::processEvents();
-        if (!any)
-            return;
-    }
-}
-
-// Drives the running animations shorter than `limitMs` under `root` to their
-// end, once (a snack bar's slide, not its four seconds on screen).
-inline void finishShortAnimations(QObject &root, int limitMs)
-{
-    for (auto *animation : root.findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running && animation->duration() < limitMs)
-            animation->setCurrentTime(animation->totalDuration());
-    }
-    QCoreApplication::processEvents();
-}
 
 // What start-up reads on a later run: onboarding done, consent answered, so
 // no overlay covers the home screen.
@@ -98,6 +68,18 @@ struct HomeCubits
     app::CubitProvider &provider() { return cubits.cubits.provider; }
     testsupport::RecordingAnalytics &analytics() { return *cubits.cubits.analytics; }
 
+    // Runs every animation to its end, as if its time had passed (a snack
+    // bar's time on screen too); reactions queued before it, which may start
+    // one, run first, and those that follow it after.
+    void finishAnimations()
+    {
+        QCoreApplication::processEvents();
+        animations.finishAll();
+        QCoreApplication::processEvents();
+    }
+
+    // First, so every animation of the screen runs on test time.
+    testsupport::AnimationDriver animations;
     cardstest::CardCubits cubits;
     app::HeaderCubit header;
     std::shared_ptr<platform::plugins::LinuxDeepLinks> links = std::make_shared<platform::plugins::LinuxDeepLinks>();

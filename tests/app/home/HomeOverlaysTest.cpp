@@ -28,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using hometest::Brightness;
-using hometest::finishAnimations;
 using hometest::Home;
 using hometest::twoDevices;
 using platform::engine::BinaryMessenger;
@@ -116,7 +115,7 @@ TEST(HomeOverlays, FirstRunShowsOnboardingOverTheConsentSheetThenTheHome)
 
     // Skip slides the onboarding away and uncovers the consent sheet; the gateway is pinged once.
     QTest::mouseClick(onboarding.step(0)->skipButton(), Qt::LeftButton);
-    finishAnimations(page);
+    home.finishAnimations();
     EXPECT_FALSE(onboarding.isVisible());
     EXPECT_EQ(layerAt(page, middle), &consent);
     ASSERT_TRUE(testsupport::runUntil([&] { return !host.calls.isEmpty(); }, 5s));
@@ -129,7 +128,7 @@ TEST(HomeOverlays, FirstRunShowsOnboardingOverTheConsentSheetThenTheHome)
 
     // Accept leaves the home screen with its footer within reach.
     QTest::mouseClick(consent.acceptButton(), Qt::LeftButton, {}, consent.acceptButton()->rect().center());
-    finishAnimations(page);
+    home.finishAnimations();
     EXPECT_FALSE(consent.isVisible());
     const QPoint menuButton = centreOf(page, *page.footer()->menuButton());
     EXPECT_EQ(page.childAt(menuButton), page.footer()->menuButton());
@@ -150,17 +149,17 @@ TEST(HomeOverlays, TheConsentSheetOpensOverTheMenuAndAlertsShowAboveBoth)
 
     // The menu slides in above the panel (even while the panel is open).
     home.provider().get<app::SlideUpPanelCubit>().setIsOpen(true);
-    finishAnimations(page);
+    home.finishAnimations();
     QWidget &menuButton = *page.footer()->menuButton();
     QTest::mouseClick(&menuButton, Qt::LeftButton, {}, menuButton.rect().center());
-    finishAnimations(page);
+    home.finishAnimations();
     EXPECT_EQ(layerAt(page, middle), &menu);
 
     // Its "Privacy Consent" entry opens the sheet above it; the menu stays open below.
     app::TextButton &consentEntry = *menu.entries().last();
     ASSERT_EQ(consentEntry.text(), QStringLiteral("Privacy Consent"));
     QTest::mouseClick(&consentEntry, Qt::LeftButton, {}, consentEntry.rect().center());
-    finishAnimations(page);
+    home.finishAnimations();
     EXPECT_EQ(layerAt(page, middle), &consent);
     EXPECT_TRUE(menu.isVisible());
     page.resize(1024, 768);
@@ -170,14 +169,16 @@ TEST(HomeOverlays, TheConsentSheetOpensOverTheMenuAndAlertsShowAboveBoth)
     // An alert (an import's outcome, say) shows above every overlay.
     home.cubits.alerts.alert(QStringLiteral("Imported"), [] {});
     platform::ui::SnackBarPresenter &bars = *page.snackBars();
-    hometest::finishShortAnimations(bars, 4000);
+    home.animations.advanceBy(platform::ui::styles::snackBar.enterDuration);
     ASSERT_TRUE(bars.view()->isVisible());
     EXPECT_EQ(layerAt(page, centreOf(page, *bars.view())), bars.view());
 
     // Closing the sheet returns to the menu.
     QTest::mouseClick(consent.closeButton(), Qt::LeftButton, {}, consent.closeButton()->rect().center());
     QCoreApplication::processEvents(); // the sheet hears its cubit after the tap
-    hometest::finishShortAnimations(page, 4000);
+    home.animations.advanceBy(1s);     // the sheet's slide, well within the alert's time on screen
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bars.isShowing());
     EXPECT_FALSE(consent.isVisible());
     EXPECT_EQ(layerAt(page, page.rect().center()), &menu);
 }

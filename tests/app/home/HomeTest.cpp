@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using app::HeaderCubit;
-using hometest::finishAnimations;
-using hometest::finishShortAnimations;
 using hometest::Home;
 using hometest::twoDevices;
 using platform::plugins::Brightness;
@@ -52,6 +49,10 @@ QString saveShot(const QImage &image, const QString &name)
     image.save(path);
     return path;
 }
+
+// How long a snack bar takes to slide in, and out.
+const std::chrono::milliseconds slideIn = platform::ui::styles::snackBar.enterDuration;
+const std::chrono::milliseconds slideOut = platform::ui::styles::snackBar.exitDuration;
 
 int distance(QRgb a, QRgb b)
 {
@@ -105,23 +106,23 @@ TEST(HomeAlerts, TwoAlertsShowOneAfterTheOtherEachClosedOnce)
     ASSERT_TRUE(bars.isShowing());
     EXPECT_EQ(bars.currentText(), QStringLiteral("First"));
     EXPECT_EQ(bars.queued(), 1u);
-    finishShortAnimations(bars, 4000); // slides in
+    home.animations.advanceBy(slideIn); // slides in
     EXPECT_EQ(bars.shown(), 1.0);
     const QImage red = bars.view()->grab().toImage();
     EXPECT_EQ(QColor(red.pixel(2, red.height() / 2)), QColor::fromRgba(app::colors::errorRed));
     EXPECT_EQ(closedA, 0);
 
-    finishShortAnimations(bars, 4001); // its four seconds on screen
-    finishShortAnimations(bars, 4000); // it slides away, and the next one follows
+    home.animations.advanceBy(4000ms);   // its four seconds on screen
+    home.animations.advanceBy(slideOut); // it slides away, and the next one follows
     ASSERT_TRUE(testsupport::runUntil([&] { return bars.currentText() == QStringLiteral("Second"); }, 2s));
     EXPECT_EQ(closedA, 1);
     EXPECT_EQ(closedB, 0);
-    finishShortAnimations(bars, 4000);
+    home.animations.advanceBy(slideIn);
     const QImage grey = bars.view()->grab().toImage();
     EXPECT_EQ(QColor(grey.pixel(2, grey.height() / 2)), QColor::fromRgba(app::colors::snackBarGrey));
     ASSERT_TRUE(testsupport::runUntil(
         [&] {
-            finishAnimations(bars);
+            home.finishAnimations();
             return !bars.isShowing();
         },
         2s));
@@ -134,11 +135,12 @@ TEST(HomeAlerts, AnAlertStaysForFourSeconds)
     Home home(twoDevices());
     home.cubits.alerts.alert(QStringLiteral("Hello"), [] {});
     platform::ui::SnackBarPresenter &bars = *home.page->snackBars();
-    finishAnimations(*bars.view()); // nothing of the bar's own; the presenter runs the show
-    int longest = 0;
-    for (auto *animation : bars.findChildren<QVariantAnimation *>())
-        longest = std::max(longest, animation->duration());
-    EXPECT_EQ(longest, 4000);
+    home.animations.advanceBy(slideIn);
+    home.animations.advanceBy(3999ms);
+    EXPECT_EQ(bars.shown(), 1.0) << "still fully in after 3999 ms";
+    home.animations.advanceBy(1ms);
+    home.animations.advanceBy(slideOut);
+    EXPECT_FALSE(bars.isShowing()) << "gone after 4000 ms and its slide out";
 }
 
 TEST(HomeFooter, MenuOpensTheMenuAndGuideOpensTheWebsite)
@@ -157,12 +159,12 @@ TEST(HomeFooter, MenuOpensTheMenuAndGuideOpensTheWebsite)
     QTest::mouseClick(footer.menuButton(), Qt::LeftButton, {}, footer.menuButton()->rect().center());
     EXPECT_TRUE(home.cubits.cubits.provider.get<app::MenuCubit>().state()->isOpen);
     EXPECT_EQ(home.cubits.cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
-    finishAnimations(*home.page);
+    home.finishAnimations();
     app::AppMenu &menu = *home.page->appMenu();
     EXPECT_EQ(menu.geometry(), home.page->rect());
     EXPECT_TRUE(menu.isAncestorOf(home.page->childAt(menuCentre)));
     QTest::mouseClick(menu.closeButton(), Qt::LeftButton, {}, menu.closeButton()->rect().center());
-    finishAnimations(*home.page);
+    home.finishAnimations();
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(home.page->childAt(menuCentre), footer.menuButton());
     EXPECT_EQ(home.analytics().eventNames(),
@@ -204,7 +206,7 @@ TEST(HomePanel, OpeningChecksTheSelectionAndClosingResetsThePages)
     provider.get<app::DeviceManagementCubit>().push(platform::bloc::makeState<app::AddGroupState>());
 
     QTest::mouseClick(home.page->content()->selectedDevice()->deviceCard(), Qt::LeftButton);
-    finishAnimations(*home.page->panel());
+    home.finishAnimations();
     ASSERT_TRUE(home.page->panel()->controller()->isOpen());
     EXPECT_EQ(home.analytics().eventNames(), QStringList{QStringLiteral("open_device_selection")});
     // The panel's own view, and the device panel's page views after it.
@@ -216,7 +218,7 @@ TEST(HomePanel, OpeningChecksTheSelectionAndClosingResetsThePages)
     EXPECT_NE(home.page->childAt(footerPoint), home.page->footer());
 
     provider.get<app::SlideUpPanelCubit>().setIsOpen(false);
-    finishAnimations(*home.page->panel());
+    home.finishAnimations();
     ASSERT_TRUE(home.page->panel()->controller()->isClosed());
     EXPECT_EQ(home.analytics().eventNames().value(1), QStringLiteral("close_device_selection"));
     EXPECT_EQ(home.analytics().screenViews.value(viewsWhileOpen), QStringLiteral("Home"));
@@ -257,7 +259,7 @@ TEST_P(HomeLook, HeaderCurveContentColumnAndFooter)
     const LookCase &c = GetParam();
     Home home(twoDevices(), c.brightness, c.size);
     testsupport::runFor(100ms); // the network information arrives
-    finishAnimations(*home.page);
+    home.finishAnimations();
     const QImage image = home.page->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     saveShot(image, QStringLiteral("home-") + QString::fromLatin1(c.name));
     const app::AppTheme &theme = c.brightness == Brightness::Dark ? app::darkTheme() : app::lightTheme();

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 

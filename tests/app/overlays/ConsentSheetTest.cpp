@@ -15,7 +15,6 @@
 
 #include <QRegularExpression>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 

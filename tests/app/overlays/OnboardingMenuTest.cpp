@@ -13,9 +13,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,18 @@ platform::ui::PageController &pager(OnboardingMenu &menu)
     return *menu.pageView()->controller();
 }
 
+// A page turn under way takes 500 ms: a millisecond short of it the pager is
+// still on its way from `from`, then it rests on `to`.
+void expectTurnOfHalfASecond(OnboardingFixture &f, OnboardingMenu &menu, qreal from, qreal to)
+{
+    f.animations.advanceBy(std::chrono::milliseconds(499));
+    const qreal position = pager(menu).position();
+    EXPECT_GT(std::abs(position - from), 0.5) << position;
+    EXPECT_GT(std::abs(to - position), 0.0) << "still moving at 499 ms";
+    f.animations.advanceBy(std::chrono::milliseconds(1));
+    EXPECT_EQ(pager(menu).position(), to);
+}
+
 TEST(OnboardingMenuTest, FirstRunCoversTheScreenOnPageZeroAndNeverShowsOnceComplete)
 {
     {
@@ -85,8 +98,7 @@ TEST(OnboardingMenuTest, NextAnimatesToTheFollowingPageAndLogsIt)
     const auto menu = f.make(f.l10n);
     QTest::mouseClick(menu->step(0)->button(), Qt::LeftButton);
     EXPECT_EQ(f.cubits.haptics->played, QStringList{QStringLiteral("selectionClick")});
-    ASSERT_EQ(pager(*menu).animation()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(pager(*menu).animation()->duration(), 500);
+    expectTurnOfHalfASecond(f, *menu, 0, 1);
     f.settle();
     EXPECT_EQ(pager(*menu).position(), 1.0);
     EXPECT_EQ(f.pagesLogged(), QList<int>{1});
@@ -112,7 +124,7 @@ TEST(OnboardingMenuTest, ASwipeTurnsThePageWithoutASecondAnimationThenNextCarrie
     }
 
     QTest::mouseClick(menu->step(1)->button(), Qt::LeftButton);
-    EXPECT_EQ(pager(*menu).animation()->duration(), 500);
+    expectTurnOfHalfASecond(f, *menu, 1, 2);
     f.settle();
     EXPECT_EQ(pager(*menu).page(), 2);
     EXPECT_EQ(f.pagesLogged(), (QList<int>{1, 2}));
@@ -130,7 +142,7 @@ TEST(OnboardingMenuTest, TappingTheFirstBarFromPageThreeGoesBackAndWidensIt)
     EXPECT_EQ(indicator->barRect(0).width(), 16);
 
     QTest::mouseClick(indicator, Qt::LeftButton, {}, indicator->barRect(0).center().toPoint());
-    EXPECT_EQ(pager(*menu).animation()->duration(), 500);
+    expectTurnOfHalfASecond(f, *menu, 3, 0);
     f.settle();
     EXPECT_EQ(pager(*menu).position(), 0.0);
     EXPECT_EQ(f.cubit().state().pageState.page, 0);

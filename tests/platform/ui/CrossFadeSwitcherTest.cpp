@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -64,13 +63,11 @@ TEST_F(CrossFadeSwitcherTest, ANewKindFadesLinearlyOverThreeHundredMilliseconds)
     switcher->setPage(form, QStringLiteral("form"));
     EXPECT_EQ(switcher->page(), form);
     EXPECT_EQ(switcher->pages().size(), 2u);
-    for (auto *animation : switcher->findChildren<QVariantAnimation *>()) {
-        if (animation->state() == QAbstractAnimation::Running) {
-            EXPECT_EQ(animation->duration(), 300);
-        }
-    }
 
-    at(150);
+    at(75);
+    EXPECT_NEAR(switcher->opacityOf(list), 0.75, 1e-6);
+    EXPECT_NEAR(switcher->opacityOf(form), 0.25, 1e-6);
+    at(75);
     EXPECT_NEAR(switcher->opacityOf(list), 0.5, 1e-6);
     EXPECT_NEAR(switcher->opacityOf(form), 0.5, 1e-6);
     EXPECT_EQ(list->geometry(), form->geometry()) << "both in the same place";
@@ -79,7 +76,12 @@ TEST_F(CrossFadeSwitcherTest, ANewKindFadesLinearlyOverThreeHundredMilliseconds)
     EXPECT_TRUE(uitest::near(image.pixelColor(150, 200), QColor(64, 0, 128), 3))
         << image.pixelColor(150, 200).name().toStdString();
 
-    animations.finishAll();
+    at(149);
+    dropDeleted();
+    EXPECT_FALSE(list.isNull()) << "still fading at 299 ms";
+    EXPECT_GT(switcher->opacityOf(list), 0.0);
+    at(1);
+    EXPECT_FALSE(animations.anyRunning()) << "300 ms in all";
     dropDeleted();
     EXPECT_TRUE(list.isNull()) << "the old page is deleted once faded";
     EXPECT_EQ(switcher->pages(), std::vector<QWidget *>{form});

@@ -5,7 +5,6 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -115,9 +114,12 @@ TEST_F(PageViewTest, PagesFollowTheDragAndReportEachNewPageOnce)
     // Turned by code across several pages: each page passed is reported.
     changed.clear();
     controller->animateToPage(4, 500ms, QEasingCurve(QEasingCurve::InOutQuad));
-    EXPECT_EQ(controller->animation()->duration(), 500);
-    for (int ms = 50; ms <= 500; ms += 50)
+    for (int ms = 50; ms < 500; ms += 50)
         animations.advanceBy(50ms);
+    animations.advanceBy(49ms);
+    EXPECT_LT(controller->position(), 4.0) << "the turn takes 500 ms";
+    animations.advanceBy(1ms);
+    EXPECT_EQ(controller->position(), 4.0);
     std::vector<int> pages;
     for (const auto &args : changed)
         pages.push_back(args.at(0).toInt());

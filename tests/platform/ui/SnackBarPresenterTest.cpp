@@ -3,7 +3,6 @@
 #include "support/UiTestSupport.h"
 
 #include <QSignalSpy>
-#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -36,25 +35,9 @@ protected:
                         }};
     }
 
-    // The running animations' durations, in start order.
-    std::vector<int> running()
-    {
-        std::vector<int> durations;
-        for (auto *animation : host.findChildren<QVariantAnimation *>())
-            if (animation->state() == QAbstractAnimation::Running)
-                durations.push_back(animation->duration());
-        return durations;
-    }
-
-    // Lets the running animation (slide or stay) reach its end.
-    void step()
-    {
-        for (auto *animation : host.findChildren<QVariantAnimation *>())
-            if (animation->state() == QAbstractAnimation::Running) {
-                animations.advanceBy(std::chrono::milliseconds(animation->duration() - animation->currentTime()));
-                return;
-            }
-    }
+    // Lets the bar on screen slide fully in, or fully out.
+    void slide() { animations.advanceBy(styles::snackBar.enterDuration); }
+    void slideOut() { animations.advanceBy(styles::snackBar.exitDuration); }
 
     QWidget host;
     SnackBarPresenter presenter;
@@ -69,9 +52,8 @@ TEST_F(SnackBarPresenterTest, ShowsOneAtATimeInOrderEachForItsDuration)
     EXPECT_EQ(presenter.currentText(), QStringLiteral("Device could not be woken"));
     EXPECT_EQ(presenter.queued(), 1u);
 
-    step(); // slid in
+    slide();
     EXPECT_EQ(presenter.shown(), 1.0);
-    EXPECT_EQ(running(), std::vector<int>{4000}) << "then it stays four seconds";
     const QImage image = uitest::shot(host, QStringLiteral("snack-bar-error"));
     const QRect barRect = presenter.view()->geometry();
     EXPECT_EQ(barRect.bottom(), 699);
@@ -83,9 +65,15 @@ TEST_F(SnackBarPresenterTest, ShowsOneAtATimeInOrderEachForItsDuration)
         white = white || image.pixelColor(x, barRect.center().y()).lightness() > 200;
     EXPECT_TRUE(white) << "white text";
 
-    step(); // its time is up
-    EXPECT_TRUE(closedTexts.empty()) << "closed only once it has left";
-    step(); // slid out
+    // It stays four seconds, then slides away, and is closed only once it has left.
+    animations.advanceBy(3999ms);
+    EXPECT_EQ(presenter.shown(), 1.0);
+    animations.advanceBy(1ms);
+    animations.advanceBy(styles::snackBar.exitDuration - 1ms);
+    EXPECT_GT(presenter.shown(), 0.0);
+    EXPECT_LT(presenter.shown(), 1.0);
+    EXPECT_TRUE(closedTexts.empty());
+    animations.advanceBy(1ms);
     EXPECT_EQ(closedTexts, std::vector<QString>{QStringLiteral("Device could not be woken")});
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed.at(0).at(0).value<SnackBarClosedReason>(), SnackBarClosedReason::Timeout);
@@ -101,7 +89,7 @@ TEST_F(SnackBarPresenterTest, HiddenOrSwipedAwayBarsReportOnce)
 {
     QSignalSpy closed(&presenter, &SnackBarPresenter::closed);
     presenter.show(bar(QStringLiteral("one"), grey));
-    step();
+    slide();
     presenter.hideCurrent();
     presenter.hideCurrent();
     animations.finishAll();
@@ -110,7 +98,7 @@ TEST_F(SnackBarPresenterTest, HiddenOrSwipedAwayBarsReportOnce)
     EXPECT_EQ(closed.at(0).at(0).value<SnackBarClosedReason>(), SnackBarClosedReason::Hide);
 
     presenter.show(bar(QStringLiteral("two"), grey));
-    step();
+    slide();
     QWidget *view = presenter.view();
     uitest::drag(view, &host, QPoint(100, view->y() + 10), QPoint(100, view->y() + 50), 4, 100);
     animations.finishAll();
@@ -125,9 +113,9 @@ TEST_F(SnackBarPresenterTest, ACloseCallbackMayShowTheNextBar)
         SnackBar{.text = QStringLiteral("first"), .background = grey, .duration = 4000ms, .onClosed = [this] {
                      presenter.show(bar(QStringLiteral("second"), grey));
                  }});
-    step();
-    step();
-    step();
+    slide();
+    animations.advanceBy(4000ms);
+    slideOut();
     EXPECT_EQ(presenter.currentText(), QStringLiteral("second"));
     animations.finishAll();
     EXPECT_EQ(closedTexts, std::vector<QString>{QStringLiteral("second")});

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -181,16 +180,6 @@ TEST_F(SwipeRowTest, ContentFollowsThePointerFromTheTouchDownPoint)
     QTest::mouseRelease(cards[QStringLiteral("1")]->label, Qt::LeftButton, {}, {}, 300);
 }
 
-// Durations of the animations running under `root`.
-std::vector<int> runningDurations(QObject &root)
-{
-    std::vector<int> durations;
-    for (auto *animation : root.findChildren<QVariantAnimation *>())
-        if (animation->state() == QAbstractAnimation::Running)
-            durations.push_back(animation->duration());
-    return durations;
-}
-
 TEST_F(SwipeRowTest, DismissPastThreeQuartersRemovesTheRowOnce)
 {
     const QString key = QStringLiteral("2");
@@ -199,21 +188,25 @@ TEST_F(SwipeRowTest, DismissPastThreeQuartersRemovesTheRowOnce)
     SwipeController *row = group.find(key);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->phase(), SwipeController::Phase::Dismissing);
-    EXPECT_EQ(runningDurations(group), std::vector<int>{300});
 
-    // Slid out: the collapse follows, 300 ms.
-    animations.advanceBy(300ms);
+    // It slides out in 300 ms; the collapse follows, 300 ms.
+    animations.advanceBy(299ms);
+    EXPECT_EQ(row->phase(), SwipeController::Phase::Dismissing);
+    EXPECT_GT(offset(key), -1.0);
+    animations.advanceBy(1ms);
     EXPECT_EQ(row->phase(), SwipeController::Phase::Collapsing);
     EXPECT_EQ(offset(key), -1.0);
-    EXPECT_EQ(runningDurations(group), std::vector<int>{300});
     EXPECT_TRUE(removed.empty()) << "removal waits for the collapse";
 
-    // Input during the way out does nothing.
+    // Input during the way out does nothing, nor does it hold up the collapse.
     swipe(key, 200, 10, 100);
     QTest::mouseClick(cards[key]->button, Qt::LeftButton);
-
-    animations.finishAll();
+    animations.advanceBy(299ms);
+    EXPECT_EQ(row->phase(), SwipeController::Phase::Collapsing);
+    EXPECT_TRUE(removed.empty());
+    animations.advanceBy(1ms);
     EXPECT_EQ(row->phase(), SwipeController::Phase::Dismissed);
+    EXPECT_FALSE(animations.anyRunning());
     EXPECT_EQ(removed[key], 1);
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(dismissed.at(0).at(0).toString(), key);
