@@ -227,7 +227,6 @@ QCoro::Task<> BootstrapApp::start()
     // Made once; every cubit and screen gets them through the provider.
     _services = std::make_unique<AppServices>(AppServices::make(
         _context.messenger, [directory] { return database(directory); }, plugins));
-    _services->pingDevicesThroughNetwork();
 
     // The four loads run at once and are awaited together.
     auto onboarding = _services->users->isOnboardingComplete();

@@ -1,5 +1,6 @@
 #include "services/app-services.h"
 
+#include "helpers/host-resolver.helper.h"
 #include "helpers/store-database.helper.h"
 
 #include "platform/plugins/analytics/CrashReporting.h"
@@ -18,9 +19,7 @@
 #include "services/user.service.h"
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
-#include "types/device.h"
 
-#include <stdexcept>
 #include <utility>
 
 namespace app {
@@ -29,26 +28,21 @@ AppServices AppServices::make(platform::engine::BinaryMessenger *messenger, Data
                               CorePlugins plugins)
 {
     auto network = std::make_shared<NetworkService>(messenger);
+    DeviceNetwork deviceNetwork{NetworkService::devicePinger(network), std::make_shared<SystemHostResolver>()};
     AppServices services{
         .messenger = messenger,
         .network = network,
         .wakeOnLan = std::make_shared<WakeOnLanService>(messenger),
         .watch = std::make_shared<WatchService>(messenger),
-        .devices = std::make_shared<DeviceService>(database, network),
+        .devices = std::make_shared<DeviceService>(database, network, deviceNetwork),
         .groups = std::make_shared<GroupService>(database),
         .users = std::make_shared<UserService>(database),
         .deviceImport = std::make_shared<DeviceImportService>(database),
         .files = std::make_shared<FileService>(plugins.filePicker, plugins.appGroupDirectory),
         .plugins = std::move(plugins),
+        .deviceNetwork = std::move(deviceNetwork),
     };
     return services;
-}
-
-void AppServices::pingDevicesThroughNetwork() const
-{
-    if (!network)
-        throw std::logic_error("no network service to ping devices through");
-    Device::setDefaultNetwork(DeviceNetwork{NetworkService::devicePinger(network), Device::defaultNetwork().resolver});
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helpers/database-provider.helper.h"
+#include "types/device.h"
 
 #include <memory>
 
@@ -65,15 +66,14 @@ struct AppServices
     std::shared_ptr<DeviceImportService> deviceImport = nullptr;
     std::shared_ptr<FileService> files = nullptr;
     CorePlugins plugins = {};
+    // What the devices the stores read reach the network with: `network` as
+    // their pinger and the system resolver.
+    DeviceNetwork deviceNetwork = {};
 
     // Every service, joined to `messenger` and to the stores' `database`
     // (start-up gives app::database over its application-group directory).
     static AppServices make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
                             CorePlugins plugins);
-
-    // Makes `network` the pinger of devices made from then on, keeping the
-    // resolver in force. Start-up calls it once, before any device is made.
-    void pingDevicesThroughNetwork() const;
 };
 
 } // namespace app

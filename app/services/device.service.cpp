@@ -70,7 +70,7 @@ std::optional<QHostAddress> ipLiteral(QByteArrayView utf8)
     return std::nullopt;
 }
 
-DevicePtr deviceFromRow(const sqlite::Statement &row)
+DevicePtr deviceFromRow(const sqlite::Statement &row, const std::optional<DeviceNetwork> &network)
 {
     const qint64 id = requiredInteger(row, idColumn);
     QString name = requiredText(row, nameColumn);
@@ -89,7 +89,7 @@ DevicePtr deviceFromRow(const sqlite::Statement &row)
                                     : QStringLiteral("the ping address is not an IP literal"));
     const auto groupId = optionalInteger(row, groupColumn);
     return std::make_shared<Device>(std::move(name), std::move(ipAddress), MacAddress(std::move(macAddress)), int(port),
-                                    *pingAddress, id, groupId);
+                                    *pingAddress, id, groupId, network);
 }
 
 // The row values in column order, taken by name so the statement and the map cannot drift apart.
@@ -126,14 +126,18 @@ QCoro::Task<> sendCommand(std::shared_ptr<NetworkService> network, QCoro::Task<Q
 
 } // namespace
 
-DeviceService::DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network)
+DeviceService::DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network,
+                             std::optional<DeviceNetwork> deviceNetwork)
     : _database(std::move(database))
     , _network(std::move(network))
+    , _deviceNetwork(std::move(deviceNetwork))
 {
 }
 
 QCoro::Task<QList<DevicePtr>> DeviceService::devices()
 {
+    // Copied first: the service may be gone once the database answers.
+    const std::optional<DeviceNetwork> network = _deviceNetwork;
     const auto db = co_await storeDatabase(_database);
     // One statement, read by position: a list of ten thousand devices loads in milliseconds.
     sqlite::Statement rows =
@@ -141,7 +145,7 @@ QCoro::Task<QList<DevicePtr>> DeviceService::devices()
     QList<DevicePtr> result;
     while (rows.step()) {
         try {
-            result.append(deviceFromRow(rows));
+            result.append(deviceFromRow(rows, network));
         } catch (const StoreError &error) {
             const qint64 id =
                 rows.columnType(idColumn) == sqlite::Statement::Type::Integer ? rows.integer(idColumn) : -1;

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -18,8 +19,11 @@ class NetworkService;
 class DeviceService
 {
 public:
-    // Statements run on the connection `database` gives; power commands leave through `network`.
-    DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network);
+    // Statements run on the connection `database` gives; power commands leave
+    // through `network`. The devices read reach the network with `deviceNetwork`
+    // (none: no pinger, the system resolver).
+    DeviceService(DatabaseProvider database, std::shared_ptr<NetworkService> network,
+                  std::optional<DeviceNetwork> deviceNetwork = std::nullopt);
 
     // Every stored device in storage (row id) order, each a new object. A row
     // that cannot be made into a Device (a NULL where a value is needed, a ping
@@ -46,6 +50,7 @@ public:
 private:
     DatabaseProvider _database;
     std::shared_ptr<NetworkService> _network;
+    std::optional<DeviceNetwork> _deviceNetwork;
 };
 
 } // namespace app

@@ -22,11 +22,12 @@ namespace app {
 
 namespace {
 
-// UI thread only.
-DeviceNetwork &processNetwork()
+// What a device made without a network reaches it with: no pinger, and the
+// system resolver, which keeps no state and so is shared by all of them.
+DeviceNetwork withoutPinger()
 {
-    static DeviceNetwork network{nullptr, std::make_shared<SystemHostResolver>()};
-    return network;
+    static const std::shared_ptr<HostResolver> system = std::make_shared<SystemHostResolver>();
+    return DeviceNetwork{nullptr, system};
 }
 
 // The latency of an answer, or none when it carries no usable number.
@@ -159,19 +160,9 @@ Device::Device(QString name, QString ipAddress, MacAddress macAddress, int port,
     , _macAddress(std::move(macAddress))
     , _port(port)
     , _groupId(groupId)
-    , _network(network ? std::move(*network) : processNetwork())
+    , _network(network ? std::move(*network) : withoutPinger())
     , _state(std::make_shared<AwakeState>())
 {
-}
-
-const DeviceNetwork &Device::defaultNetwork()
-{
-    return processNetwork();
-}
-
-void Device::setDefaultNetwork(DeviceNetwork network)
-{
-    processNetwork() = std::move(network);
 }
 
 QCoro::Task<QHostAddress> Device::ipAddress() const

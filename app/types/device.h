@@ -34,18 +34,14 @@ public:
     // How long an awake-status check waits for the ping's answer.
     static constexpr int awakeStatusTimeoutInMs = 60000;
 
-    // `network` defaults to defaultNetwork() as it is when the device is made.
+    // Without a `network` the device has no pinger (every check ends NOT_AWAKE)
+    // and resolves host names with the system resolver; the services that make
+    // devices for the screens give theirs (AppServices::deviceNetwork).
     Device(QString name, QString ipAddress, MacAddress macAddress, int port, QHostAddress pingAddress,
            std::optional<qint64> id = std::nullopt, std::optional<qint64> groupId = std::nullopt,
            std::optional<DeviceNetwork> network = std::nullopt);
     Device(const Device &) = delete;
     Device &operator=(const Device &) = delete;
-
-    // The network of devices made without one. Initially the system resolver and
-    // no pinger; start-up makes NetworkService the pinger
-    // (AppServices::pingDevicesThroughNetwork).
-    static const DeviceNetwork &defaultNetwork();
-    static void setDefaultNetwork(DeviceNetwork network);
 
     std::optional<qint64> id() const { return _id; }
     const QString &name() const { return _name; }

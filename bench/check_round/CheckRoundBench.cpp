@@ -218,7 +218,6 @@ int main(int argc, char **argv)
         QString(platform::plugins::PluginClassNames::appGroupDirectory));
     app::AppServices services =
         app::AppServices::make(&engine.appMessenger(), [directory] { return app::database(directory); }, {});
-    services.pingDevicesThroughNetwork();
     const QList<app::DevicePtr> devices = QCoro::waitFor(services.devices->devices());
 
     QPushButton button(QStringLiteral("Tap"));

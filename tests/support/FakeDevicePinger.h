@@ -107,21 +107,4 @@ private:
     QList<std::shared_ptr<Pending>> _pending;
 };
 
-// Installs a default device network for one scope and restores the old one.
-class ScopedDefaultDeviceNetwork
-{
-public:
-    explicit ScopedDefaultDeviceNetwork(app::DeviceNetwork network)
-        : _saved(app::Device::defaultNetwork())
-    {
-        app::Device::setDefaultNetwork(std::move(network));
-    }
-    ~ScopedDefaultDeviceNetwork() { app::Device::setDefaultNetwork(_saved); }
-    ScopedDefaultDeviceNetwork(const ScopedDefaultDeviceNetwork &) = delete;
-    ScopedDefaultDeviceNetwork &operator=(const ScopedDefaultDeviceNetwork &) = delete;
-
-private:
-    app::DeviceNetwork _saved;
-};
-
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "helpers/store-database.helper.h"
+#include "services/app-services.h"
 #include "services/device-import.service.h"
 #include "services/device.service.h"
 #include "services/group.service.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -27,16 +29,18 @@ namespace testsupport {
 // (DeviceService, GroupService, UserService, DeviceImportService) made over
 // it. Tests read and write the same file through db() to set up rows and check
 // what was stored. DeviceService sends power commands through `network`, when
-// the test gives one.
+// the test gives one, and the devices it reads reach the network with
+// `deviceNetwork` (none: no pinger, the system resolver).
 class TestStores
 {
 public:
-    explicit TestStores(std::shared_ptr<app::NetworkService> network = nullptr)
+    explicit TestStores(std::shared_ptr<app::NetworkService> network = nullptr,
+                        std::optional<app::DeviceNetwork> deviceNetwork = std::nullopt)
     {
         if (!_folder.isValid())
             throw std::runtime_error("no temporary folder");
         _db = app::openDatabase(path());
-        makeStores(std::move(network));
+        makeStores(std::move(network), std::move(deviceNetwork));
     }
     // Opens a file the test has written itself (an older schema, say), upgrading it as start-up would.
     explicit TestStores(const std::function<void(const QString &path)> &writeFile)
@@ -45,7 +49,7 @@ public:
             throw std::runtime_error("no temporary folder");
         writeFile(path());
         _db = app::openDatabase(path());
-        makeStores(nullptr);
+        makeStores(nullptr, std::nullopt);
     }
     TestStores(const TestStores &) = delete;
     TestStores &operator=(const TestStores &) = delete;
@@ -63,13 +67,24 @@ public:
     std::shared_ptr<app::UserService> users;
     std::shared_ptr<app::DeviceImportService> deviceImport;
 
+    // Every service as start-up makes them (AppServices::make) over this file,
+    // except that the devices read reach the network with `deviceNetwork`.
+    app::AppServices appServices(platform::engine::BinaryMessenger *messenger, app::CorePlugins plugins,
+                                 app::DeviceNetwork deviceNetwork) const
+    {
+        app::AppServices services = app::AppServices::make(messenger, provider(), std::move(plugins));
+        services.devices = std::make_shared<app::DeviceService>(provider(), services.network, deviceNetwork);
+        services.deviceNetwork = std::move(deviceNetwork);
+        return services;
+    }
+
     // Every row of a query, one "a|b|NULL" text per row ('text', integers bare).
     std::vector<std::string> dump(const QString &sql) { return dumpRows(*_db, sql); }
 
 private:
-    void makeStores(std::shared_ptr<app::NetworkService> network)
+    void makeStores(std::shared_ptr<app::NetworkService> network, std::optional<app::DeviceNetwork> deviceNetwork)
     {
-        devices = std::make_shared<app::DeviceService>(provider(), std::move(network));
+        devices = std::make_shared<app::DeviceService>(provider(), std::move(network), std::move(deviceNetwork));
         groups = std::make_shared<app::GroupService>(provider());
         users = std::make_shared<app::UserService>(provider());
         deviceImport = std::make_shared<app::DeviceImportService>(provider());

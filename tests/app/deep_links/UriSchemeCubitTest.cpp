@@ -52,7 +52,6 @@ class UriSchemeCubitTest : public ::testing::Test
 {
 protected:
     UriSchemeCubitTest()
-        : _network(DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()})
     {
         for (const qint64 id : {1, 3, 7}) {
             stores.db().execute(
@@ -64,10 +63,11 @@ protected:
         host = std::move(hostEnd);
         appSide = std::move(appEnd);
         // Nobody answers "syncDevices": ignored.
-        services = app::AppServices::make(
-            appSide.get(), stores.provider(),
-            app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>(),
-                             .storeReview = std::make_shared<testsupport::FakeStoreReview>()});
+        services =
+            stores.appServices(appSide.get(),
+                               app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>(),
+                                                .storeReview = std::make_shared<testsupport::FakeStoreReview>()},
+                               DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()});
         host->setMessageHandler(QStringLiteral("pelzu/wakeOnLan"),
                                 [this](const QByteArray &message, const auto &reply) {
                                     const auto call = StandardMethodCodec::decodeMethodCall(message);
@@ -137,9 +137,6 @@ protected:
     std::unique_ptr<UriSchemeCubit> cubit;
     std::vector<StatePtr<AlertState>> alerts;
     std::vector<StatePtr<UriSchemeState>> states;
-
-private:
-    testsupport::ScopedDefaultDeviceNetwork _network;
 };
 
 TEST_F(UriSchemeCubitTest, InitialLinkSelectsItsDevice)

@@ -277,7 +277,7 @@ TEST_F(DeviceCubitTest, AReloadThatEndsAfterALaterOneIsDropped)
             [&, older = caseEnv.stores.provider(), newer = later.provider()] {
                 return ++reads == 1 ? afterGate(olderGate.future(), older) : afterGate(newerGate.future(), newer);
             },
-            nullptr);
+            nullptr, caseEnv.network());
         DeviceCubit cubit(caseEnv.initialState(), caseEnv.services(gated));
         std::vector<std::vector<qint64>> published;
         auto recording = cubit.listen([&](const DeviceState &state) { published.push_back(idsOf(state)); });

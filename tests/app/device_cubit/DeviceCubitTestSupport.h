@@ -51,7 +51,7 @@ public:
         : events(std::make_shared<Events>())
         , pinger(std::make_shared<testsupport::FakeDevicePinger>())
         , haptics(std::make_shared<testsupport::RecordingHaptics>())
-        , _network(app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()})
+        , stores(nullptr, network())
     {
         auto [hostEnd, appEnd] = platform::engine::BinaryMessenger::createPair();
         host = std::move(hostEnd);
@@ -110,17 +110,18 @@ public:
                                              QHostAddress(address), id);
     }
 
-    testsupport::TestStores stores;
+    // What the stored devices reach the network with: the fake pings.
+    app::DeviceNetwork network() const { return {pinger, resolver}; }
+
     std::shared_ptr<Events> events;
     std::shared_ptr<testsupport::FakeDevicePinger> pinger;
+    std::shared_ptr<testsupport::FakeHostResolver> resolver = std::make_shared<testsupport::FakeHostResolver>();
     std::shared_ptr<testsupport::RecordingHaptics> haptics;
+    testsupport::TestStores stores;
     std::unique_ptr<platform::engine::BinaryMessenger> host;
     std::unique_ptr<platform::engine::BinaryMessenger> app;
     std::shared_ptr<app::WatchService> watch;
     std::shared_ptr<LoggingWidgetReload> widgetReload;
-
-private:
-    testsupport::ScopedDefaultDeviceNetwork _network;
 };
 
 } // namespace devicecubittest

@@ -6,14 +6,12 @@
 #include "services/app-services.h"
 #include "types/device.h"
 
-#include "support/FakeDevicePinger.h"
-
 #include <QTemporaryDir>
 
 // Pelzu and App in one process, joined as at start-up: the host's AppDelegate
 // opens its channels on the engine's host end when the engine reports ready,
-// and App's services are made on the App end (without stores) and ping
-// devices made from then on. Everything between them is the real codec and
+// and App's services are made on the App end (without stores); devices made
+// with their network ping through them. Everything between them is the real codec and
 // messenger.
 class RealHost
 {
@@ -23,13 +21,10 @@ public:
     {
         delegate.didInitializeImplicitEngine(engine);
         services = app::AppServices::make(&engine.appMessenger(), nullptr, {});
-        services.pingDevicesThroughNetwork();
     }
     RealHost(const RealHost &) = delete;
     RealHost &operator=(const RealHost &) = delete;
 
-    // Declared first: restores the devices' default network (the services change it) after everything else.
-    testsupport::ScopedDefaultDeviceNetwork savedNetwork{app::Device::defaultNetwork()};
     // The host's watch push, counted: a watch session is not what these tests are about.
     int watchSyncs = 0;
     // Control Center reloads go to a folder of the test's own, where no widget host listens.

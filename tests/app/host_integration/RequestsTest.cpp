@@ -75,10 +75,10 @@ app::Device storedDevice(const QString &name, const QString &mac, int port)
 TEST(HostIntegration, APingOfLoopbackMakesTheDeviceAwakeWithItsRoundTrip)
 {
     RealHost host;
-    // Made after the services were: it pings through their NetworkService.
-    app::Device device(QStringLiteral("Desk"), QStringLiteral("127.0.0.1"),
-                       app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
-                       QHostAddress(QStringLiteral("127.0.0.1")));
+    // With the services' network: it pings through their NetworkService.
+    app::Device device(
+        QStringLiteral("Desk"), QStringLiteral("127.0.0.1"), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
+        QHostAddress(QStringLiteral("127.0.0.1")), std::nullopt, std::nullopt, host.services.deviceNetwork);
 
     device.updateAwakeStatus();
     EXPECT_EQ(device.awakeStatus().value().status, DeviceAwakeStatusEnum::PENDING);

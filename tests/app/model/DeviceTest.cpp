@@ -2,6 +2,8 @@
 
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
+#include "support/TestStores.h"
+#include "support/WaitForTask.h"
 
 #include <gtest/gtest.h>
 
@@ -142,16 +144,28 @@ TEST_F(DeviceAwake, ACheckOutlivesItsDevice)
     EXPECT_EQ(recorder.seen.back(), awake(8));
 }
 
-TEST_F(DeviceAwake, DevicesMadeWithoutANetworkUseTheDefaultInForce)
+TEST_F(DeviceAwake, OnlyTheNetworkADeviceIsMadeWithPingsIt)
 {
-    testsupport::ScopedDefaultDeviceNetwork scoped(app::DeviceNetwork{pinger, nullptr});
-    Device device(QStringLiteral("Desk"), QStringLiteral("10.0.0.5"), MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")),
-                  9, QHostAddress(QStringLiteral("10.0.0.6")));
-    device.updateAwakeStatus();
+    // Made without a network: nothing is pinged and every check ends NOT_AWAKE.
+    Device bare(QStringLiteral("Desk"), QStringLiteral("10.0.0.5"), MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
+                QHostAddress(QStringLiteral("10.0.0.6")));
+    Recorder recorder(bare);
+    bare.updateAwakeStatus();
+    ASSERT_TRUE(runUntil([&] { return recorder.seen.size() == 3; }));
+    EXPECT_EQ(recorder.seen, (std::vector<DeviceAwakeStatus>{notAwake, pending, notAwake}));
+    EXPECT_TRUE(pinger->calls().isEmpty());
+
+    // Read by a store given this fixture's network: pinged through it.
+    testsupport::TestStores stores(nullptr, app::DeviceNetwork{pinger, nullptr});
+    stores.db().execute(
+        QStringLiteral("INSERT INTO devices VALUES (1, 'Desk', '10.0.0.5', 'AA:BB:CC:DD:EE:FF', 9, '10.0.0.6', NULL)"));
+    const QList<app::DevicePtr> stored = testsupport::waitForTask(stores.devices->devices());
+    ASSERT_EQ(stored.size(), 1);
+    stored[0]->updateAwakeStatus();
     ASSERT_EQ(pinger->calls().size(), 1);
     EXPECT_EQ(pinger->calls()[0].address, QHostAddress(QStringLiteral("10.0.0.6")));
     pinger->answer(1.0);
-    ASSERT_TRUE(runUntil([&] { return device.awakeStatus().value() == awake(1); }));
+    ASSERT_TRUE(runUntil([&] { return stored[0]->awakeStatus().value() == awake(1); }));
 }
 
 // A pinger with a fault of its own, not a failed ping.

@@ -11,7 +11,6 @@
 #include "types/device.h"
 
 #include "support/EventLoop.h"
-#include "support/FakeDevicePinger.h"
 #include "support/WaitForTask.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +59,6 @@ protected:
         : _ends(BinaryMessenger::createPair())
         , services(app::AppServices::make(_ends.second.get(), nullptr, {}))
     {
-        services.pingDevicesThroughNetwork();
     }
 
     // Answers every call on `channel` with `answer`, from the event loop as a host may.
@@ -74,8 +72,6 @@ protected:
     }
 
 private:
-    // Declared first: restores the devices' default network after everything else.
-    testsupport::ScopedDefaultDeviceNetwork _savedNetwork{app::Device::defaultNetwork()};
     std::pair<std::unique_ptr<BinaryMessenger>, std::unique_ptr<BinaryMessenger>> _ends;
 
 protected:
@@ -166,9 +162,9 @@ TEST_F(HostChannels, DevicesPingThroughTheHost)
         else
             result.error(QStringLiteral("UNAVAILABLE"), QStringLiteral("timed out"));
     });
-    app::Device device(QStringLiteral("Desk"), QStringLiteral("192.168.1.255"),
-                       app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9,
-                       QHostAddress(QStringLiteral("192.168.1.20")));
+    app::Device device(
+        QStringLiteral("Desk"), QStringLiteral("192.168.1.255"), app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")),
+        9, QHostAddress(QStringLiteral("192.168.1.20")), std::nullopt, std::nullopt, services.deviceNetwork);
     using app::DeviceAwakeStatusEnum;
 
     device.updateAwakeStatus();

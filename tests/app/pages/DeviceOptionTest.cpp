@@ -8,10 +8,12 @@ namespace {
 using namespace app;
 using namespace pagestest;
 
-DevicePtr makeDevice(const QString &name)
+// A device pinged through the environment's fake pinger.
+DevicePtr makeDevice(PagesEnvironment &env, const QString &name)
 {
     return std::make_shared<Device>(name, QStringLiteral("10.0.0.1"), MacAddress(QStringLiteral("aa-bb-cc-dd-ee-ff")),
-                                    9, QHostAddress(QStringLiteral("10.0.0.1")), 1);
+                                    9, QHostAddress(QStringLiteral("10.0.0.1")), 1, std::nullopt,
+                                    env.services.deviceNetwork);
 }
 
 QColor dotColor(DeviceOption &row)
@@ -23,7 +25,7 @@ QColor dotColor(DeviceOption &row)
 TEST(DeviceOption, TheDotFollowsTheDevicesStatus)
 {
     PagesEnvironment env;
-    DevicePtr device = makeDevice(QStringLiteral("Office PC"));
+    DevicePtr device = makeDevice(env, QStringLiteral("Office PC"));
     DeviceOption row(env.cubits.provider, *env.cubits.analytics, true, true, device, {}, {});
     row.resize(390, row.sizeHint().height());
     row.show();
@@ -48,7 +50,7 @@ TEST(DeviceOption, TheDotFollowsTheDevicesStatus)
 TEST(DeviceOption, WithoutStatusOrMoreButtonNeitherIsDrawn)
 {
     PagesEnvironment env;
-    DevicePtr device = makeDevice(QStringLiteral("Office PC"));
+    DevicePtr device = makeDevice(env, QStringLiteral("Office PC"));
     device->updateAwakeStatus(); // pending: yellow, if it were drawn
     DeviceOption plain(env.cubits.provider, *env.cubits.analytics, false, false, device, {}, {});
     plain.resize(390, plain.sizeHint().height());
@@ -65,7 +67,7 @@ TEST(DeviceOption, WithoutStatusOrMoreButtonNeitherIsDrawn)
 TEST(DeviceOption, ALongNameIsCutBeforeTheEllipsisButtonAndTheMacIsShownAsStored)
 {
     PagesEnvironment env;
-    DevicePtr device = makeDevice(QStringLiteral("A very long device name that cannot possibly fit on one row"));
+    DevicePtr device = makeDevice(env, QStringLiteral("A very long device name that cannot possibly fit on one row"));
     QList<DevicePtr> more;
     DeviceOption row(env.cubits.provider, *env.cubits.analytics, true, true, device, {},
                      [&](const DevicePtr &d) { more.append(d); });

@@ -51,13 +51,13 @@ public:
 
     explicit PagesEnvironment(platform::plugins::Brightness brightness = platform::plugins::Brightness::Light)
         : pinger(std::make_shared<testsupport::FakeDevicePinger>())
-        , _network(app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()})
         , _messengers(platform::engine::BinaryMessenger::createPair())
         , host(std::move(_messengers.first))
         , appMessenger(std::move(_messengers.second))
-        , services(app::AppServices::make(
-              appMessenger.get(), stores.provider(),
-              app::CorePlugins{.wifiInfo = wifi, .widgetReload = widgetReload, .storeReview = storeReview}))
+        , services(stores.appServices(
+              appMessenger.get(),
+              app::CorePlugins{.wifiInfo = wifi, .widgetReload = widgetReload, .storeReview = storeReview},
+              app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()}))
         , cubits(brightness, services)
     {
         host->setMessageHandler(QStringLiteral("pelzu/watch"), [](const QByteArray &, const auto &) {});
@@ -140,7 +140,6 @@ public:
         std::make_shared<testsupport::FakeWifiInfo>(platform::plugins::WifiAddresses{});
 
 private:
-    testsupport::ScopedDefaultDeviceNetwork _network;
     std::pair<std::unique_ptr<platform::engine::BinaryMessenger>, std::unique_ptr<platform::engine::BinaryMessenger>>
         _messengers;
 

@@ -13,7 +13,6 @@
 #include "platform/plugins/haptics/Haptics.h"
 #include "services/device.service.h"
 #include "services/group.service.h"
-#include "support/FakeDevicePinger.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
 #include "support/TestStores.h"
@@ -152,10 +151,9 @@ TEST_F(CubitProviderTest, TheApplicationsCubitsUseTheProvidersServices)
                                        "'10.0.0.1', NULL), (2, 'PC 2', '10.0.0.2', 'AA:BB:CC:DD:EE:02', 9, "
                                        "'10.0.0.2', NULL)"));
     // Devices that are never pinged for real.
-    const testsupport::ScopedDefaultDeviceNetwork network(app::DeviceNetwork{nullptr, nullptr});
-    app::AppServices services = app::AppServices::make(
-        nullptr, stores.provider(),
-        app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()});
+    app::AppServices services = stores.appServices(
+        nullptr, app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()},
+        app::DeviceNetwork{nullptr, nullptr});
     app::StartupLoads loads{testsupport::waitForTask(services.devices->devices()),
                             testsupport::waitForTask(services.groups->groups())};
     testsupport::TestCubits cubits(Brightness::Light, services, std::move(loads));
