@@ -1,12 +1,12 @@
 #include "helpers/host-resolver.helper.h"
 
+#include "platform/posix/AddressLookup.h"
+
 #include <QCoro/QCoroFuture>
 #include <QPromise>
 #include <QThreadPool>
 
 #include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <memory>
 #include <optional>
@@ -23,22 +23,15 @@ struct LookupOutcome
 
 LookupOutcome lookupOn(const QByteArray &host, int family)
 {
-    addrinfo hints{};
-    hints.ai_family = family;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address, not one per socket type
-    addrinfo *found = nullptr;
-    const int rc = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
-    if (rc == EAI_NONAME || rc == EAI_NODATA || rc == EAI_ADDRFAMILY)
+    const platform::posix::AddressLookupResult result = platform::posix::lookupAddresses(host, family);
+    // A name without addresses (of this family) is an answer, not a failure.
+    if (result.status == EAI_NONAME || result.status == EAI_NODATA || result.status == EAI_ADDRFAMILY)
         return {};
-    if (rc != 0)
-        return {{}, QString::fromLocal8Bit(::gai_strerror(rc))};
+    if (result.status != 0)
+        return {{}, QString::fromLocal8Bit(::gai_strerror(result.status))};
     LookupOutcome outcome;
-    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
-        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) && entry->ai_addr &&
-            (family == AF_UNSPEC || entry->ai_family == family))
-            outcome.addresses.append(QHostAddress(entry->ai_addr));
-    }
-    ::freeaddrinfo(found);
+    for (const platform::posix::ResolvedSocketAddress &found : result.addresses)
+        outcome.addresses.append(QHostAddress(reinterpret_cast<const sockaddr *>(&found.address)));
     return outcome;
 }
 

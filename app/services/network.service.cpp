@@ -4,17 +4,11 @@
 #include "platform/channels/PingRequest.h"
 #include "platform/engine/MethodChannel.h"
 #include "platform/posix/SystemError.h"
-#include "platform/posix/UniqueFd.h"
+#include "platform/posix/UdpDatagram.h"
 #include "types/channel-error.h"
 #include "types/udp-send-error.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace app {
 
@@ -25,42 +19,29 @@ using platform::engine::EncodableValue;
 using platform::engine::MethodChannel;
 using platform::engine::MethodResponse;
 using platform::posix::systemError;
-using platform::posix::UniqueFd;
 
 void sendDatagram(const QHostAddress &address, quint16 port, const QByteArray &bytes)
 {
     using Step = UdpSendError::Step;
     bool isIpv4 = false;
     const quint32 destination = address.toIPv4Address(&isIpv4);
-
-    const UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
-    if (socket.get() < 0)
-        throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("socket: ") + systemError(errno));
-    const int on = 1;
-    if (::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
-        throw UdpSendError(Step::SetSocketOptionsFailed, QStringLiteral("SO_REUSEADDR: ") + systemError(errno));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = 0;
-    if (::bind(socket.get(), reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0)
-        throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("bind: ") + systemError(errno));
-    if (::setsockopt(socket.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
-        throw UdpSendError(Step::SetSocketOptionsFailed, QStringLiteral("SO_BROADCAST: ") + systemError(errno));
-
-    // The socket is bound to the IPv4 wildcard, so only IPv4 destinations can be reached.
     if (!isIpv4)
         throw UdpSendError(Step::SendFailed, QStringLiteral("not an IPv4 address: ") + address.toString());
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_addr.s_addr = htonl(destination);
-    remote.sin_port = htons(port);
-    const ssize_t sent = ::sendto(socket.get(), bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
-                                  reinterpret_cast<const sockaddr *>(&remote), sizeof remote);
-    if (sent < 0)
-        throw UdpSendError(Step::SendFailed, QStringLiteral("sendto: ") + systemError(errno));
-    if (sent != bytes.size())
-        throw UdpSendError(Step::SendFailed, QStringLiteral("short send: %1 of %2 bytes").arg(sent).arg(bytes.size()));
+    // An unbound socket is given the IPv4 wildcard address and a port of the
+    // system's choosing at its send, as binding it to 0.0.0.0 port 0 would.
+    const auto failure = platform::posix::sendIpv4Datagram(htonl(destination), port, bytes);
+    if (!failure)
+        return;
+    using Failed = platform::posix::DatagramFailure::Step;
+    switch (failure->step) {
+    case Failed::Socket:
+        throw UdpSendError(Step::SocketSetupFailed, QStringLiteral("socket: ") + systemError(failure->error));
+    case Failed::Broadcast:
+        throw UdpSendError(Step::SetSocketOptionsFailed,
+                           QStringLiteral("SO_BROADCAST: ") + systemError(failure->error));
+    case Failed::Send:
+        throw UdpSendError(Step::SendFailed, QStringLiteral("sendto: ") + systemError(failure->error));
+    }
 }
 
 std::optional<double> roundTripOf(const MethodResponse &response)

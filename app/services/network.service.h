@@ -41,8 +41,8 @@ public:
     QCoro::Task<std::optional<double>> ping(QHostAddress address, int timeoutInMs = defaultPingTimeoutInMs);
 
     // Sends `bytes` as one datagram to powerCommandPort of `address` from a
-    // fresh socket (IPv4 wildcard, system-chosen port, address reuse, broadcast
-    // permitted, so a directed broadcast address works), then closes it. Throws
+    // fresh socket (IPv4 wildcard, system-chosen port, broadcast permitted, so
+    // a directed broadcast address works), then closes it. Throws
     // UdpSendError when the socket cannot be set up or the datagram does not
     // leave whole.
     QCoro::Task<void> sendUdpPacket(QHostAddress address, QByteArray bytes);

@@ -11,8 +11,8 @@ class UdpSendError : public std::runtime_error
 {
 public:
     enum class Step {
-        SocketSetupFailed,      // the socket could not be created or bound
-        SetSocketOptionsFailed, // address reuse or broadcast could not be set
+        SocketSetupFailed,      // the socket could not be created
+        SetSocketOptionsFailed, // broadcast could not be permitted
         SendFailed,             // the send failed or was short
     };
 

@@ -1,5 +1,7 @@
 #include "platform/icmp/HostLookup.h"
 
+#include "platform/posix/AddressLookup.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -125,34 +127,19 @@ void HostLookup::postNumeric(std::weak_ptr<HostLookup> lookup, Outcome outcome)
 
 ResolvedAddress HostLookup::resolve(const QByteArray &host, int flags, SimplePingError *error)
 {
-    // A NUL inside the text would make the resolver look up only its start.
-    if (host.contains('\0')) {
+    const posix::AddressLookupResult result = posix::lookupAddresses(host, AF_UNSPEC, flags);
+    if (result.status != 0) {
+        *error = SimplePingError::fromResolver(result.status, result.systemError);
+        return {};
+    }
+    if (result.addresses.empty()) {
         *error = SimplePingError::fromResolver(EAI_NONAME, 0);
         return {};
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM; // one entry per address
-    hints.ai_flags = flags;
-    addrinfo *list = nullptr;
-    errno = 0;
-    const int status = getaddrinfo(host.constData(), nullptr, &hints, &list);
-    if (status != 0) {
-        *error = SimplePingError::fromResolver(status, errno);
-        return {};
-    }
+    const posix::ResolvedSocketAddress &first = result.addresses.front();
     ResolvedAddress found;
-    for (const addrinfo *entry = list; entry; entry = entry->ai_next) {
-        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) && entry->ai_addr &&
-            entry->ai_addrlen <= sizeof found.address) {
-            std::memcpy(&found.address, entry->ai_addr, entry->ai_addrlen);
-            found.length = entry->ai_addrlen;
-            break;
-        }
-    }
-    freeaddrinfo(list);
-    if (found.length == 0)
-        *error = SimplePingError::fromResolver(EAI_NONAME, 0);
+    found.address = first.address;
+    found.length = first.length;
     return found;
 }
 
