@@ -10,6 +10,10 @@ namespace testsupport {
 // Number of file descriptors this process holds open (from /proc/self/fd).
 int openFileDescriptorCount();
 
+// Number of sockets among them: what a page that opens connections must close again, while the
+// files its first paint opens (fonts, pictures) may stay.
+int openSocketCount();
+
 // While it lives, this process can open no more descriptors: the limit is lowered and what is left
 // under it is taken. Log lines written meanwhile are kept in `messages` (the message handler needs
 // no descriptor).

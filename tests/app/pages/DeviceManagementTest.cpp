@@ -156,7 +156,7 @@ TEST_F(DeviceManagementScan, ScanPageFindsDevicesForItsFolderAndLeavingMidScanLe
 {
     using namespace std::chrono_literals;
     using testsupport::FakeScanAgent;
-    using testsupport::openFileDescriptorCount;
+    using testsupport::openSocketCount;
     agent(10, FakeScanAgent::answer(QStringLiteral("Office"), QStringLiteral("AA:BB:CC:DD:EE:10"), address(10)));
     // Keeps the scan running: it never answers.
     agent(20, {}, false);
@@ -170,9 +170,9 @@ TEST_F(DeviceManagementScan, ScanPageFindsDevicesForItsFolderAndLeavingMidScanLe
     DeviceScan *scan = panel.page<DeviceScan>();
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->switcher()->kind(), QStringLiteral("introduction"));
-    // Counted once the page is up: what its first paint opens (fonts, pictures) stays open.
+    // Sockets only: the files a page's first paint opens (fonts, pictures) stay open.
     testsupport::drainPostedEvents();
-    const int descriptors = openFileDescriptorCount();
+    const int descriptors = openSocketCount();
 
     tap(scan->getStartedButton());
     ASSERT_TRUE(testsupport::runUntil([&] { return scan->resultRows().size() == 1; }, 10s));
@@ -184,8 +184,8 @@ TEST_F(DeviceManagementScan, ScanPageFindsDevicesForItsFolderAndLeavingMidScanLe
     EXPECT_EQ(add->selectedGroupId(), std::optional<qint64>(office));
     EXPECT_EQ(add->fields().at(0)->lineEdit()->text(), QStringLiteral("Office (%1)").arg(address(10)));
     EXPECT_EQ(add->fields().at(1)->lineEdit()->text(), QStringLiteral("AA:BB:CC:DD:EE:10"));
-    EXPECT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() <= descriptors; }, 2s))
-        << openFileDescriptorCount() << " open, " << descriptors << " before";
+    EXPECT_TRUE(testsupport::runUntil([&] { return openSocketCount() <= descriptors; }, 2s))
+        << openSocketCount() << " open, " << descriptors << " before";
 
     // Back from the form: a new page, from the introduction.
     env.pages().pop();
@@ -196,16 +196,16 @@ TEST_F(DeviceManagementScan, ScanPageFindsDevicesForItsFolderAndLeavingMidScanLe
     EXPECT_TRUE(scan->scanCubit().state().is<ScanNetworkDevicesOnboarding>());
 
     tap(scan->getStartedButton());
-    ASSERT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() > descriptors + 5; }, 5s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return openSocketCount() > descriptors + 5; }, 5s));
     // Back to the folder while the scan waits on its connections: they close
     // at once, while the page is still fading out.
     env.pages().pop();
-    EXPECT_TRUE(testsupport::runUntil([&] { return openFileDescriptorCount() <= descriptors; }, 2s))
-        << openFileDescriptorCount() << " open, " << descriptors << " before";
+    EXPECT_TRUE(testsupport::runUntil([&] { return openSocketCount() <= descriptors; }, 2s))
+        << openSocketCount() << " open, " << descriptors << " before";
     EXPECT_EQ(panel.panel->switcher()->pages().size(), 2u) << "the scan page is still fading out";
     panel.finish();
     EXPECT_NE(panel.page<FolderContents>(), nullptr);
-    EXPECT_EQ(openFileDescriptorCount(), descriptors);
+    EXPECT_EQ(openSocketCount(), descriptors);
 }
 
 TEST(DeviceManagement, WideWindowsGetABox600WideWithRoundedTopCorners)

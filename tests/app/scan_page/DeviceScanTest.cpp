@@ -194,9 +194,9 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
     auto &management = cubits.provider.get<app::DeviceManagementCubit>();
     management.push(makeState<app::ScanDevicesState>(qint64(7)));
     DeviceScan &scan = open(std::nullopt, 5s);
-    // Counted once the page is up: what its first paint opens (fonts, pictures) stays open.
+    // Sockets only: the files a page's first paint opens (fonts, pictures) stay open.
     drain();
-    const int descriptors = testsupport::openFileDescriptorCount();
+    const int descriptors = testsupport::openSocketCount();
     QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::runUntil([&] { return scan.resultRows().size() == 1; }, 10s));
     drain();
@@ -209,8 +209,8 @@ TEST_F(DeviceScanTest, APickedResultCancelsTheScanAndOpensThePrefilledFormInItsF
     EXPECT_EQ(add->device->name(), QStringLiteral("Office (%1)").arg(address(10)));
     EXPECT_EQ(add->device->macAddress().id, QStringLiteral("AA:BB:CC:DD:EE:10"));
     // The scan has stopped: every connection it held is closed.
-    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() <= descriptors; }, 2s))
-        << testsupport::openFileDescriptorCount() << " open, " << descriptors << " before";
+    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openSocketCount() <= descriptors; }, 2s))
+        << testsupport::openSocketCount() << " open, " << descriptors << " before";
 }
 
 TEST_F(DeviceScanTest, LeavingMidScanLeavesNoSocketOpen)
@@ -218,12 +218,12 @@ TEST_F(DeviceScanTest, LeavingMidScanLeavesNoSocketOpen)
     agent(20, {}, false);
     DeviceScan &scan = open(std::nullopt, 5s);
     drain();
-    const int descriptors = testsupport::openFileDescriptorCount();
+    const int descriptors = testsupport::openSocketCount();
     QTest::mouseClick(scan.getStartedButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() > descriptors + 5; }, 5s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return testsupport::openSocketCount() > descriptors + 5; }, 5s));
     page.reset();
-    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openFileDescriptorCount() <= descriptors; }, 2s))
-        << testsupport::openFileDescriptorCount() << " open, " << descriptors << " before";
+    EXPECT_TRUE(testsupport::runUntil([&] { return testsupport::openSocketCount() <= descriptors; }, 2s))
+        << testsupport::openSocketCount() << " open, " << descriptors << " before";
 }
 
 TEST_F(DeviceScanTest, NoDevicesFoundThenAPullScansAgain)
