@@ -136,11 +136,7 @@ ResolvedAddress HostLookup::resolve(const QByteArray &host, int flags, SimplePin
         *error = SimplePingError::fromResolver(EAI_NONAME, 0);
         return {};
     }
-    const posix::ResolvedSocketAddress &first = result.addresses.front();
-    ResolvedAddress found;
-    found.address = first.address;
-    found.length = first.length;
-    return found;
+    return result.addresses.front();
 }
 
 std::shared_ptr<HostLookup> HostLookup::start(const QString &host, Callback callback)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/icmp/SimplePingError.h"
+#include "platform/posix/AddressLookup.h"
 
 #include <QString>
 
@@ -13,12 +14,7 @@
 namespace platform::icmp {
 
 // The first address the resolver gives for a host, of either family.
-struct ResolvedAddress
-{
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    int family() const { return address.ss_family; }
-};
+using ResolvedAddress = posix::ResolvedSocketAddress;
 
 // One host-name resolution that answers on the application's main thread.
 //
