@@ -1,11 +1,12 @@
 # Precompiled headers: a target with several sources compiles the Qt, QCoro,
 # GoogleTest and standard headers that nearly every file includes once, instead
-# of once per file. A target with fewer sources would spend more building the
-# header than it saves, so it keeps plain compilation. Each target gets its own
+# of once per file. Each precompiled header takes 130-200 MB of disk and a
+# target with few sources saves only seconds with one, so only targets with
+# many sources get one; the others keep plain compilation. Each target gets its own
 # header (targets differ in definitions and include paths), holding only what
 # the target links anyway.
 option(PELZU_PCH "Precompile the common headers of targets with several sources" ON)
-set(PELZU_PCH_MIN_SOURCES 4 CACHE STRING "Fewest C++ sources a target needs to get a precompiled header")
+set(PELZU_PCH_MIN_SOURCES 10 CACHE STRING "Fewest C++ sources a target needs to get a precompiled header")
 
 function(_pelzu_targets_below dir out)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
