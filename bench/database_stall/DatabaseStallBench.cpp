@@ -9,6 +9,12 @@
 // which App used first; "wal/full" the write-ahead log with a flush per commit;
 // "wal/normal" what App's helper sets now (the log is flushed at checkpoints).
 //
+// Then the same writes made the way App makes them, through its device store
+// (DeviceService::updateDevice, awaited one after another, with the write-ahead
+// log), with App's flush level and with a flush per commit (a slow disk): the
+// first figures are how long each call holds the UI thread before it gives way
+// to the event loop, "trip" how long until its co_await completes.
+//
 // Argument: the folder to put the database in (default: the temporary folder).
 // Give a folder on a real disk, e.g. the build folder: flush times are the point.
 #include "helpers/database.helper.h"
@@ -16,8 +22,10 @@
 #include "host/shared/DeviceService.h"
 #include "platform/channels/DeviceDatabaseFile.h"
 #include "platform/plugins/app_group_directory/LinuxAppGroupDirectory.h"
+#include "services/device.service.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -91,6 +99,19 @@ int runReader()
     return 0;
 }
 
+struct Spread
+{
+    double longestMs = 0;
+    double p99Ms = 0;
+    double medianMs = 0;
+};
+
+Spread spreadOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return Spread{times.back(), times[times.size() * 99 / 100], times[times.size() / 2]};
+}
+
 struct Figures
 {
     double longestMs = 0;
@@ -106,6 +127,28 @@ struct Mode
     const char *synchronous;
 };
 
+QProcess *startReader(const QString &program, QProcess &reader)
+{
+    if (program.isEmpty())
+        return nullptr;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(program, {QStringLiteral("--reader")});
+    if (!reader.waitForStarted() || !reader.waitForReadyRead(10000))
+        qFatal("the reader did not start");
+    reader.readLine();
+    return &reader;
+}
+
+QString stopReader(QProcess *reader)
+{
+    if (!reader)
+        return QStringLiteral("no reader");
+    reader->closeWriteChannel();
+    if (!reader->waitForFinished(30000))
+        reader->kill();
+    return QString::fromUtf8(reader->readAllStandardOutput()).trimmed();
+}
+
 // `program` empty: App writes alone, the baseline of the disk's own flush times.
 Figures measure(const QString &folder, const Mode &mode, const QString &program)
 {
@@ -119,14 +162,8 @@ Figures measure(const QString &folder, const Mode &mode, const QString &program)
     db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(mode.synchronous)));
     fill(*db);
 
-    QProcess reader;
-    if (!program.isEmpty()) {
-        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        reader.start(program, {QStringLiteral("--reader")});
-        if (!reader.waitForStarted() || !reader.waitForReadyRead(10000))
-            qFatal("the reader did not start");
-        reader.readLine();
-    }
+    QProcess readerProcess;
+    QProcess *reader = startReader(program, readerProcess);
 
     std::vector<double> stalls;
     Figures figures;
@@ -142,20 +179,73 @@ Figures measure(const QString &folder, const Mode &mode, const QString &program)
         std::this_thread::sleep_for(writePause);
     }
 
-    if (!program.isEmpty()) {
-        // The reader notices the closed input after its current read.
-        reader.closeWriteChannel();
-        if (!reader.waitForFinished(30000))
-            reader.kill();
-        figures.readerReport = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
-    } else {
-        figures.readerReport = QStringLiteral("no reader");
-    }
+    // The reader notices the closed input after its current read.
+    figures.readerReport = stopReader(reader);
 
-    std::sort(stalls.begin(), stalls.end());
-    figures.longestMs = stalls.back();
-    figures.p99Ms = stalls[stalls.size() * 99 / 100];
-    figures.medianMs = stalls[stalls.size() / 2];
+    const Spread spread = spreadOf(std::move(stalls));
+    figures.longestMs = spread.longestMs;
+    figures.p99Ms = spread.p99Ms;
+    figures.medianMs = spread.medianMs;
+    return figures;
+}
+
+struct StoreFigures
+{
+    Spread uiThread;
+    Spread roundTrip;
+    int failedWrites = 0;
+    QString readerReport;
+};
+
+QCoro::Task<> awaitWrite(QCoro::Task<> write, bool &failed, bool &done)
+{
+    try {
+        co_await std::move(write);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    done = true;
+}
+
+// App's own way: the device store over the connection start-up would give it, each write awaited.
+// `synchronous` "normal" is App's setting; "full" flushes every commit, as a slow disk would take.
+StoreFigures measureStore(const QString &folder, const char *synchronous, const QString &program)
+{
+    QTemporaryDir dir(folder + QStringLiteral("/pelzu-stall-XXXXXX"));
+    if (!dir.isValid())
+        qFatal("cannot make a folder in %s", qPrintable(folder));
+    qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
+    const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
+    const auto db = app::openDatabase(path);
+    fill(*db);
+    db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(synchronous)));
+    app::DeviceService store([db]() -> QCoro::Task<std::shared_ptr<app::sqlite::Database>> { co_return db; }, nullptr);
+
+    QProcess readerProcess;
+    QProcess *reader = startReader(program, readerProcess);
+
+    std::vector<double> uiThread;
+    std::vector<double> roundTrip;
+    StoreFigures figures;
+    for (int i = 0; i < writeCount; ++i) {
+        const QString host = QStringLiteral("10.0.%1.%2").arg(i >> 8).arg(i & 0xff);
+        const app::Device device(QStringLiteral("Renamed %1").arg(i), host,
+                                 app::MacAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), 9, QHostAddress(host),
+                                 qint64(i % deviceCount + 1));
+        bool failed = false;
+        bool done = false;
+        const auto start = Clock::now();
+        auto waiter = awaitWrite(store.updateDevice(device), failed, done);
+        uiThread.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        roundTrip.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        figures.failedWrites += failed ? 1 : 0;
+        std::this_thread::sleep_for(writePause);
+    }
+    figures.readerReport = stopReader(reader);
+    figures.uiThread = spreadOf(std::move(uiThread));
+    figures.roundTrip = spreadOf(std::move(roundTrip));
     return figures;
 }
 
@@ -183,6 +273,18 @@ int main(int argc, char **argv)
                 QStringLiteral("%1/%2").arg(QLatin1String(mode.journal), QLatin1String(mode.synchronous));
             std::printf("%-12s %12.2f %10.2f %12.3f %14d  %s\n", qPrintable(name), f.longestMs, f.p99Ms, f.medianMs,
                         f.failedWrites, qPrintable(f.readerReport));
+        }
+    }
+
+    std::printf("\nthrough App's device store (write-ahead log), each write awaited: time on the UI thread\n");
+    std::printf("%-12s %12s %10s %12s %14s %10s %14s  %s\n", "synchronous", "longest ms", "p99 ms", "median ms",
+                "trip longest", "trip p99", "failed writes", "reader process");
+    for (const char *synchronous : {"normal", "full"}) {
+        for (const QString &reader : {QString(), application.applicationFilePath()}) {
+            const StoreFigures f = measureStore(folder, synchronous, reader);
+            std::printf("%-12s %12.3f %10.3f %12.3f %14.2f %10.2f %14d  %s\n", synchronous, f.uiThread.longestMs,
+                        f.uiThread.p99Ms, f.uiThread.medianMs, f.roundTrip.longestMs, f.roundTrip.p99Ms, f.failedWrites,
+                        qPrintable(f.readerReport));
         }
     }
     return 0;
