@@ -7,12 +7,11 @@
 
 namespace app {
 
-namespace sqlite {
-class Database;
-}
+class DatabaseThread;
 
-// Gives the stores the connection their statements run on. Only the type: services name
-// it in their constructors without pulling in the data layer (store-database.helper.h).
-using DatabaseProvider = std::function<QCoro::Task<std::shared_ptr<sqlite::Database>>()>;
+// Gives the stores the thread whose connection their statements run on. Only the type:
+// services name it in their constructors without pulling in the data layer
+// (store-database.helper.h).
+using DatabaseProvider = std::function<QCoro::Task<std::shared_ptr<DatabaseThread>>()>;
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "helpers/database.helper.h"
 
+#include "helpers/database-thread.helper.h"
 #include "helpers/sqlite.helper.h"
 
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -157,7 +157,7 @@ void stopReusingDeviceIds(sqlite::Database &db)
 
 // The host, the widget extension and the intents extension read the file in their own
 // processes. With a rollback journal each of their reads holds a lock that makes App's next
-// commit - on the UI thread - wait until the read ends; with the write-ahead log readers
+// commit wait until the read ends; with the write-ahead log readers
 // keep reading their snapshot while App writes. The mode is stored in the file, so every
 // later connection, the readers' included, uses it too.
 // Said as a warning once a run; every later open meets the same file and the same reason,
@@ -182,8 +182,8 @@ void useWriteAheadLog(sqlite::Database &db)
         }
         // With the log a commit need not wait for the disk: the log is flushed at each
         // checkpoint, so a power cut can lose the last commits but never corrupts the
-        // file. Writes run on the UI thread, where a flush is a visible stall. This is a
-        // setting of this connection only.
+        // file. A flush per commit would hold up every store call queued behind it. This
+        // is a setting of this connection only.
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } catch (const sqlite::Error &error) {
         // Switching needs the file to itself for a moment; a reader that holds it longer than
@@ -401,6 +401,11 @@ void moveOldDatabase(const AppGroupDirectoryPtr &locator)
                                     .arg(oldPath, QString::fromStdString(error.message())));
 }
 
+QCoro::Task<std::shared_ptr<DatabaseThread>> givenThread(std::shared_ptr<DatabaseThread> thread)
+{
+    co_return thread;
+}
+
 } // namespace
 
 DatabaseMoveError::DatabaseMoveError(const QString &reason)
@@ -460,23 +465,22 @@ QCoro::Task<QString> getDbPath(AppGroupDirectoryPtr directory)
     co_return databaseFolder(directory);
 }
 
-QCoro::Task<std::shared_ptr<sqlite::Database>> database(AppGroupDirectoryPtr directory)
+std::shared_ptr<DatabaseThread> database(AppGroupDirectoryPtr directory)
 {
-    // Only the UI thread opens the database, so the table of open connections needs no lock.
-    static QHash<QString, std::shared_ptr<sqlite::Database>> openConnections;
-    const QString folder = co_await getDbPath(std::move(directory));
-    const QString path = platform::channels::DeviceDatabaseFile::path(folder);
-    if (const auto found = openConnections.constFind(path); found != openConnections.constEnd())
-        co_return *found;
-    auto db = openDatabase(path);
-    openConnections.insert(path, db);
-    co_return db;
+    // Runs on the database thread, which alone holds the connection.
+    return std::make_shared<DatabaseThread>([directory = std::move(directory)] {
+        return openDatabase(platform::channels::DeviceDatabaseFile::path(databaseFolder(directory)));
+    });
 }
 
-QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory)
+DatabaseProvider databaseProvider(std::shared_ptr<DatabaseThread> thread)
 {
-    moveOldDatabase(directory);
-    co_return;
+    return [thread = std::move(thread)] { return givenThread(thread); };
+}
+
+QCoro::Task<void> migrateDatabase(DatabaseThread &thread, AppGroupDirectoryPtr directory)
+{
+    return thread.run([directory = std::move(directory)] { moveOldDatabase(directory); });
 }
 
 } // namespace app

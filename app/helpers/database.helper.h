@@ -13,6 +13,12 @@
 
 namespace app {
 
+class DatabaseThread;
+
+namespace sqlite {
+class Database;
+}
+
 // The application group whose container the host and the widget share with us.
 inline constexpr QLatin1StringView appGroupId = platform::channels::DeviceDatabaseFile::appGroupId;
 // The database file, relative to the container (or to the default folder).
@@ -37,11 +43,15 @@ private:
 // (AppGroupDirectory::instance() at that moment). Null knows no folder.
 using AppGroupDirectoryPtr = std::shared_ptr<const platform::plugins::AppGroupDirectory>;
 
-// The open database shared by every store. Asks `directory` for the container
-// again on each call; a path that is already open gives the same connection,
-// which stays open for the life of the process. Throws sqlite::Error when the
-// file cannot be opened, created or upgraded.
-QCoro::Task<std::shared_ptr<sqlite::Database>> database(AppGroupDirectoryPtr directory);
+// The database shared by every store: a thread of its own holding App's one
+// connection to the file under `directory`. Nothing is opened yet: the first
+// query asks `directory` for the folder and opens the file there (see
+// openDatabase); when that throws sqlite::Error the query fails with it and the
+// next one tries again. The connection stays open until the thread is closed.
+std::shared_ptr<DatabaseThread> database(AppGroupDirectoryPtr directory);
+
+// A provider that gives the stores `thread`.
+DatabaseProvider databaseProvider(std::shared_ptr<DatabaseThread> thread);
 
 // The application-group container, or the default folder (the documents folder,
 // where older versions kept the file) when there is none. Throws sqlite::Error
@@ -55,8 +65,9 @@ QCoro::Task<QString> getDbPath(AppGroupDirectoryPtr directory);
 // line. A file it replaces in the container is kept beside it as
 // "database.db.replaced" (the latest only). Run once at start-up, before the
 // first open; without a directory there is nothing to move. Throws DatabaseMoveError when the copy fails, or when the
-// old file can neither be deleted nor renamed aside.
-QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory);
+// old file can neither be deleted nor renamed aside. Runs on `thread`, behind
+// whatever was posted there before and ahead of every query posted after it.
+QCoro::Task<void> migrateDatabase(DatabaseThread &thread, AppGroupDirectoryPtr directory);
 
 // Opens the file at `path` on a connection of its own (creating the file and its
 // folder when missing) and brings the schema to `databaseVersion`. Whatever the
@@ -64,7 +75,7 @@ QCoro::Task<void> migrateDatabase(AppGroupDirectoryPtr directory);
 // of older builds) is rebuilt with AUTOINCREMENT in the same transaction, its
 // rows, ids and column order kept. A file that cannot be written (a read-only
 // container, whatever its journal) fails the open rather than every later
-// write. `database` uses this for its one shared connection.
+// write. `database` opens its one shared connection with this, on its thread.
 std::shared_ptr<sqlite::Database> openDatabase(const QString &path);
 
 // Schema routines run inside the opening transaction.

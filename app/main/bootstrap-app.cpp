@@ -2,6 +2,7 @@
 
 #include "constants/app-colors.h"
 #include "cubit/header_cubit/header_cubit.h"
+#include "helpers/database-thread.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/host-resolver.helper.h"
 #include "lang/app-localizations.h"
@@ -141,6 +142,9 @@ BootstrapApp::~BootstrapApp()
     // The root widget stops what the cubits run before the cubits go.
     delete _root;
     _cubits.reset();
+    // Writes already posted still land; the connection closes on its own thread, which is joined.
+    if (_database)
+        _database->close();
 }
 
 void runApp(platform::engine::EngineContext &context)
@@ -211,8 +215,11 @@ QCoro::Task<> BootstrapApp::start()
         fail(QStringLiteral("Finding the device database"), reasonOf(failed));
         co_return;
     }
+    // The move, the open and every store query run on the database's own thread while
+    // the progress indicator turns.
+    _database = database(directory);
     try {
-        co_await migrateDatabase(directory);
+        co_await migrateDatabase(*_database, directory);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -225,8 +232,8 @@ QCoro::Task<> BootstrapApp::start()
     _orientation->setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown});
 
     // Made once; every cubit and screen gets them through the provider.
-    _services = std::make_unique<AppServices>(AppServices::make(
-        _context.messenger, [directory] { return database(directory); }, plugins));
+    _services =
+        std::make_unique<AppServices>(AppServices::make(_context.messenger, databaseProvider(_database), plugins));
 
     // The four loads run at once and are awaited together.
     auto onboarding = _services->users->isOnboardingComplete();

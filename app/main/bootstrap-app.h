@@ -21,6 +21,7 @@ class AppLocalizations;
 struct AppServices;
 struct CorePlugins;
 struct UiPlugins;
+class DatabaseThread;
 class CubitProvider;
 class HeaderCubit;
 class Pelzu;
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<HeaderCubit> _headerCubit;
     std::unique_ptr<CorePlugins> _corePlugins;
     std::unique_ptr<UiPlugins> _uiPlugins;
+    std::shared_ptr<DatabaseThread> _database;
     std::unique_ptr<AppServices> _services;
     std::unique_ptr<CubitProvider> _cubits;
     QWidget *_spinner;

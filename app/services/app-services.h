@@ -71,7 +71,7 @@ struct AppServices
     DeviceNetwork deviceNetwork = {};
 
     // Every service, joined to `messenger` and to the stores' `database`
-    // (start-up gives app::database over its application-group directory).
+    // (start-up gives the thread of app::database over its application-group directory).
     static AppServices make(platform::engine::BinaryMessenger *messenger, DatabaseProvider database,
                             CorePlugins plugins);
 };

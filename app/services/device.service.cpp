@@ -70,7 +70,19 @@ std::optional<QHostAddress> ipLiteral(QByteArrayView utf8)
     return std::nullopt;
 }
 
-DevicePtr deviceFromRow(const sqlite::Statement &row, const std::optional<DeviceNetwork> &network)
+// A stored device as read on the database thread; the Device itself is made on the caller's.
+struct DeviceRow
+{
+    qint64 id;
+    QString name;
+    QString ipAddress;
+    QString macAddress;
+    int port;
+    QHostAddress pingAddress;
+    std::optional<qint64> groupId;
+};
+
+DeviceRow deviceFromRow(const sqlite::Statement &row)
 {
     const qint64 id = requiredInteger(row, idColumn);
     QString name = requiredText(row, nameColumn);
@@ -87,9 +99,32 @@ DevicePtr deviceFromRow(const sqlite::Statement &row, const std::optional<Device
     if (!pingAddress)
         throw StoreError(pingIsNull ? QStringLiteral("no ping address, and the wake address is not an IP literal")
                                     : QStringLiteral("the ping address is not an IP literal"));
-    const auto groupId = optionalInteger(row, groupColumn);
-    return std::make_shared<Device>(std::move(name), std::move(ipAddress), MacAddress(std::move(macAddress)), int(port),
-                                    *pingAddress, id, groupId, network);
+    return DeviceRow{id,
+                     std::move(name),
+                     std::move(ipAddress),
+                     std::move(macAddress),
+                     int(port),
+                     *pingAddress,
+                     optionalInteger(row, groupColumn)};
+}
+
+// Runs on the database thread. One statement, read by position: a list of ten thousand
+// devices loads in milliseconds.
+QList<DeviceRow> readDeviceRows(sqlite::Database &db)
+{
+    sqlite::Statement rows =
+        db.prepare(QStringLiteral("SELECT id, name, ipAddress, macAddress, port, pingAddress, groupId FROM devices"));
+    QList<DeviceRow> result;
+    while (rows.step()) {
+        try {
+            result.append(deviceFromRow(rows));
+        } catch (const StoreError &error) {
+            const qint64 id =
+                rows.columnType(idColumn) == sqlite::Statement::Type::Integer ? rows.integer(idColumn) : -1;
+            qCWarning(lcDeviceStore).noquote() << "skipping device row" << id << "-" << error.reason();
+        }
+    }
+    return result;
 }
 
 // The row values in column order, taken by name so the statement and the map cannot drift apart.
@@ -112,8 +147,8 @@ Value idOf(const Device &device)
 
 QCoro::Task<> run(DatabaseProvider database, QString sql, QList<Value> arguments)
 {
-    const auto db = co_await storeDatabase(std::move(database));
-    db->execute(sql, arguments);
+    return storeQuery(std::move(database), [sql = std::move(sql), arguments = std::move(arguments)](
+                                               sqlite::Database &db) { db.execute(sql, arguments); });
 }
 
 // Holds the network service: the caller's service may go while the address resolves.
@@ -138,20 +173,12 @@ QCoro::Task<QList<DevicePtr>> DeviceService::devices()
 {
     // Copied first: the service may be gone once the database answers.
     const std::optional<DeviceNetwork> network = _deviceNetwork;
-    const auto db = co_await storeDatabase(_database);
-    // One statement, read by position: a list of ten thousand devices loads in milliseconds.
-    sqlite::Statement rows =
-        db->prepare(QStringLiteral("SELECT id, name, ipAddress, macAddress, port, pingAddress, groupId FROM devices"));
+    const QList<DeviceRow> rows = co_await storeQuery(_database, readDeviceRows);
     QList<DevicePtr> result;
-    while (rows.step()) {
-        try {
-            result.append(deviceFromRow(rows, network));
-        } catch (const StoreError &error) {
-            const qint64 id =
-                rows.columnType(idColumn) == sqlite::Statement::Type::Integer ? rows.integer(idColumn) : -1;
-            qCWarning(lcDeviceStore).noquote() << "skipping device row" << id << "-" << error.reason();
-        }
-    }
+    result.reserve(rows.size());
+    for (const DeviceRow &row : rows)
+        result.append(std::make_shared<Device>(row.name, row.ipAddress, MacAddress(row.macAddress), row.port,
+                                               row.pingAddress, row.id, row.groupId, network));
     co_return result;
 }
 

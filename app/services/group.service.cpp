@@ -30,18 +30,37 @@ DeviceGroup groupFromRow(const sqlite::Row &row)
 
 QCoro::Task<> run(DatabaseProvider database, QString sql, QList<Value> arguments)
 {
-    const auto db = co_await storeDatabase(std::move(database));
-    db->execute(sql, arguments);
+    return storeQuery(std::move(database), [sql = std::move(sql), arguments = std::move(arguments)](
+                                               sqlite::Database &db) { db.execute(sql, arguments); });
 }
 
 QCoro::Task<> removeGroup(DatabaseProvider database, Value id)
 {
-    const auto db = co_await storeDatabase(std::move(database));
-    // Both or neither: a folder gone while its devices still point at it would hide them from every folder.
-    sqlite::Transaction transaction(*db, sqlite::Transaction::Mode::Immediate);
-    db->execute(QStringLiteral("DELETE FROM groups WHERE id = ?"), {id});
-    db->execute(QStringLiteral("UPDATE devices SET groupId = NULL WHERE groupId = ?"), {id});
-    transaction.commit();
+    return storeQuery(std::move(database), [id = std::move(id)](sqlite::Database &db) {
+        // Both or neither: a folder gone while its devices still point at it would hide them from every folder.
+        sqlite::Transaction transaction(db, sqlite::Transaction::Mode::Immediate);
+        db.execute(QStringLiteral("DELETE FROM groups WHERE id = ?"), {id});
+        db.execute(QStringLiteral("UPDATE devices SET groupId = NULL WHERE groupId = ?"), {id});
+        transaction.commit();
+    });
+}
+
+// Runs on the database thread.
+QList<DeviceGroup> readGroups(sqlite::Database &db)
+{
+    QList<DeviceGroup> result;
+    for (const sqlite::Row &row : db.query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC"))) {
+        // One bad row must not hide every folder; it stays in the table untouched.
+        try {
+            result.append(groupFromRow(row));
+        } catch (const StoreError &error) {
+            const Value &id = row.at(0);
+            qCWarning(lcGroupStore).noquote()
+                << "skipping folder row" << (std::holds_alternative<qint64>(id) ? std::get<qint64>(id) : -1) << "-"
+                << error.reason();
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -53,20 +72,7 @@ GroupService::GroupService(DatabaseProvider database)
 
 QCoro::Task<QList<DeviceGroup>> GroupService::groups()
 {
-    const auto db = co_await storeDatabase(_database);
-    QList<DeviceGroup> result;
-    for (const sqlite::Row &row : db->query(QStringLiteral("SELECT id, name FROM groups ORDER BY name ASC"))) {
-        // One bad row must not hide every folder; it stays in the table untouched.
-        try {
-            result.append(groupFromRow(row));
-        } catch (const StoreError &error) {
-            const Value &id = row.at(0);
-            qCWarning(lcGroupStore).noquote()
-                << "skipping folder row" << (std::holds_alternative<qint64>(id) ? std::get<qint64>(id) : -1) << "-"
-                << error.reason();
-        }
-    }
-    co_return result;
+    return storeQuery(_database, readGroups);
 }
 
 QCoro::Task<> GroupService::addGroup(const DeviceGroup &group)

@@ -31,21 +31,25 @@ constexpr Setting onboardingCompleteColumn{"SELECT onboardingComplete FROM userD
 
 // The column of the first row; none when there is no row. A read that finds no
 // row stores `fallback` first.
+// The read and the insert are one piece of work on the database thread, so no other
+// store operation lands between them.
 QCoro::Task<Value> read(DatabaseProvider database, Setting setting, Value fallback)
 {
-    const auto db = co_await storeDatabase(std::move(database));
-    const QList<sqlite::Row> rows = db->query(QString::fromLatin1(setting.read));
-    if (!rows.isEmpty())
-        co_return rows.first().at(0);
-    db->execute(QString::fromLatin1(setting.insert), {fallback});
-    co_return fallback;
+    return storeQuery(std::move(database), [setting, fallback = std::move(fallback)](sqlite::Database &db) {
+        const QList<sqlite::Row> rows = db.query(QString::fromLatin1(setting.read));
+        if (!rows.isEmpty())
+            return rows.first().at(0);
+        db.execute(QString::fromLatin1(setting.insert), {fallback});
+        return fallback;
+    });
 }
 
 QCoro::Task<> write(DatabaseProvider database, Setting setting, Value value)
 {
-    const auto db = co_await storeDatabase(std::move(database));
-    const bool hasRow = !db->query(QStringLiteral("SELECT 1 FROM userData LIMIT 1")).isEmpty();
-    db->execute(QString::fromLatin1(hasRow ? setting.update : setting.insert), {value});
+    return storeQuery(std::move(database), [setting, value = std::move(value)](sqlite::Database &db) {
+        const bool hasRow = !db.query(QStringLiteral("SELECT 1 FROM userData LIMIT 1")).isEmpty();
+        db.execute(QString::fromLatin1(hasRow ? setting.update : setting.insert), {value});
+    });
 }
 
 // The stored integer, or none for NULL; throws for any other kind of value.

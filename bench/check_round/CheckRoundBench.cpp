@@ -217,7 +217,7 @@ int main(int argc, char **argv)
     const app::AppGroupDirectoryPtr directory = engine.pluginRegistry().plugin<platform::plugins::AppGroupDirectory>(
         QString(platform::plugins::PluginClassNames::appGroupDirectory));
     app::AppServices services =
-        app::AppServices::make(&engine.appMessenger(), [directory] { return app::database(directory); }, {});
+        app::AppServices::make(&engine.appMessenger(), app::databaseProvider(app::database(directory)), {});
     const QList<app::DevicePtr> devices = QCoro::waitFor(services.devices->devices());
 
     QPushButton button(QStringLiteral("Tap"));

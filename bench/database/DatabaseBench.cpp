@@ -3,6 +3,7 @@
 // host's reader (open, full query, records), as a widget refresh would; and
 // App's device store turning every row into a Device, as each list load does
 // (target: below 3 us per device).
+#include "helpers/database-thread.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
@@ -77,7 +78,7 @@ BENCHMARK(BM_HostGetDevices)->Unit(benchmark::kMillisecond);
 void BM_AppDeviceServiceDevices(benchmark::State &state)
 {
     const auto db = app::openDatabase(databasePath);
-    app::DeviceService service([db]() -> QCoro::Task<std::shared_ptr<app::sqlite::Database>> { co_return db; },
+    app::DeviceService service(app::databaseProvider(std::make_shared<app::DatabaseThread>([db] { return db; })),
                                nullptr);
     for (auto _ : state) {
         const QList<app::DevicePtr> devices = QCoro::waitFor(service.devices());

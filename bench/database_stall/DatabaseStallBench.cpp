@@ -1,22 +1,25 @@
-// The longest wait of App's UI thread on a database write while another process
-// reads the same file in a loop, as the widget, intents and watch readers do.
+// How long App's database writes wait while another process reads the same file
+// in a loop, as the widget, intents and watch readers do, and how much of that
+// the UI thread sees.
 //
 // For each journal mode and flush level: App's helper creates the file and fills
 // it, a child process (this program with --reader) reads every device through the
 // host's reader in a loop, and App writes one row at a time on its own
-// connection, as its stores do on the UI thread. Each write is timed; the longest
-// is the stall the user would see. "delete/full" is SQLite's rollback journal,
+// connection, straight from the calling thread. Each write is timed; the longest
+// is the stall a caller on that thread would see. "delete/full" is SQLite's rollback journal,
 // which App used first; "wal/full" the write-ahead log with a flush per commit;
 // "wal/normal" what App's helper sets now (the log is flushed at checkpoints).
 //
 // Then the same writes made the way App makes them, through its device store
 // (DeviceService::updateDevice, awaited one after another, with the write-ahead
-// log), with App's flush level and with a flush per commit (a slow disk): the
-// first figures are how long each call holds the UI thread before it gives way
-// to the event loop, "trip" how long until its co_await completes.
+// log, on the database's own thread), with App's flush level and with a flush
+// per commit (a slow disk): the first figures are how long each call holds the
+// UI thread before it gives way to the event loop, "trip" how long until its
+// co_await completes.
 //
 // Argument: the folder to put the database in (default: the temporary folder).
 // Give a folder on a real disk, e.g. the build folder: flush times are the point.
+#include "helpers/database-thread.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "host/shared/DeviceService.h"
@@ -218,8 +221,14 @@ StoreFigures measureStore(const QString &folder, const char *synchronous, const 
     const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
     const auto db = app::openDatabase(path);
     fill(*db);
-    db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(synchronous)));
-    app::DeviceService store([db]() -> QCoro::Task<std::shared_ptr<app::sqlite::Database>> { co_return db; }, nullptr);
+    // The store's own connection, on its database thread, as start-up makes it.
+    const QString flush = QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(synchronous));
+    app::DeviceService store(app::databaseProvider(std::make_shared<app::DatabaseThread>([path, flush] {
+                                 auto connection = app::openDatabase(path);
+                                 connection->execute(flush);
+                                 return connection;
+                             })),
+                             nullptr);
 
     QProcess readerProcess;
     QProcess *reader = startReader(program, readerProcess);

@@ -3,6 +3,7 @@
 // the page the first time, one frame of a scroll, and one frame of a panel
 // drag with the page as the sheet's content.
 #include "cubit/device_management_cubit/device_management_cubit.h"
+#include "helpers/database-thread.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "lang/app-localizations.h"
@@ -60,7 +61,8 @@ public:
                          {QStringLiteral("Computer %1").arg(i), address, address});
         }
         _db->execute(QStringLiteral("COMMIT"));
-        DatabaseProvider database = [db = _db]() -> QCoro::Task<std::shared_ptr<sqlite::Database>> { co_return db; };
+        DatabaseProvider database =
+            databaseProvider(std::make_shared<DatabaseThread>([path] { return openDatabase(path); }));
         AppServices services =
             AppServices::make(_messengers.second.get(), database,
                               CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpers/database-thread.helper.h"
 #include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "helpers/store-database.helper.h"
@@ -27,10 +28,11 @@ namespace testsupport {
 
 // A database file of the current schema in a temporary folder, and the stores
 // (DeviceService, GroupService, UserService, DeviceImportService) made over
-// it. Tests read and write the same file through db() to set up rows and check
-// what was stored. DeviceService sends power commands through `network`, when
-// the test gives one, and the devices it reads reach the network with
-// `deviceNetwork` (none: no pinger, the system resolver).
+// it, on a database thread of their own as start-up makes them. Tests read and
+// write the same file through db(), a second connection on the test's thread,
+// to set up rows and check what was stored. DeviceService sends power commands
+// through `network`, when the test gives one, and the devices it reads reach the
+// network with `deviceNetwork` (none: no pinger, the system resolver).
 class TestStores
 {
 public:
@@ -40,6 +42,7 @@ public:
         if (!_folder.isValid())
             throw std::runtime_error("no temporary folder");
         _db = app::openDatabase(path());
+        makeThread();
         makeStores(std::move(network), std::move(deviceNetwork));
     }
     // Opens a file the test has written itself (an older schema, say), upgrading it as start-up would.
@@ -49,18 +52,19 @@ public:
             throw std::runtime_error("no temporary folder");
         writeFile(path());
         _db = app::openDatabase(path());
+        makeThread();
         makeStores(nullptr, std::nullopt);
     }
+    // The stores may be held longer, by cubits say; their thread stops here, before its file goes.
+    ~TestStores() { _thread->close(); }
     TestStores(const TestStores &) = delete;
     TestStores &operator=(const TestStores &) = delete;
 
     QString path() const { return QDir(_folder.path()).filePath(QStringLiteral("database.db")); }
     app::sqlite::Database &db() { return *_db; }
-    // What the stores are made with: the file's connection.
-    app::DatabaseProvider provider() const
-    {
-        return [db = _db] { return provide(db); };
-    }
+    // What the stores are made with: the thread that holds their connection to the file.
+    app::DatabaseProvider provider() const { return app::databaseProvider(_thread); }
+    app::DatabaseThread &thread() { return *_thread; }
 
     std::shared_ptr<app::DeviceService> devices;
     std::shared_ptr<app::GroupService> groups;
@@ -82,6 +86,11 @@ public:
     std::vector<std::string> dump(const QString &sql) { return dumpRows(*_db, sql); }
 
 private:
+    void makeThread()
+    {
+        _thread = std::make_shared<app::DatabaseThread>([path = path()] { return app::openDatabase(path); });
+    }
+
     void makeStores(std::shared_ptr<app::NetworkService> network, std::optional<app::DeviceNetwork> deviceNetwork)
     {
         devices = std::make_shared<app::DeviceService>(provider(), std::move(network), std::move(deviceNetwork));
@@ -90,13 +99,9 @@ private:
         deviceImport = std::make_shared<app::DeviceImportService>(provider());
     }
 
-    static QCoro::Task<std::shared_ptr<app::sqlite::Database>> provide(std::shared_ptr<app::sqlite::Database> db)
-    {
-        co_return db;
-    }
-
     QTemporaryDir _folder;
     std::shared_ptr<app::sqlite::Database> _db;
+    std::shared_ptr<app::DatabaseThread> _thread;
 };
 
 } // namespace testsupport

@@ -136,6 +136,8 @@ TEST(PrivacyPolicyCubitTest, AnalyticsFileHoldsOnlyWhatWasLoggedWhileAccepted)
                            : object.value(QStringLiteral("screenView")).toString());
     }
     EXPECT_EQ(written, (QStringList{QStringLiteral("while_accepted"), QStringLiteral("Home")}));
+    // The stores answer in order: once this read is answered, both background writes have landed.
+    EXPECT_EQ(waitForTask(stores.users->privacyPolicyStatus()), PrivacyPolicyStatus::DECLINED);
 }
 
 TEST(PrivacyPolicyCubitTest, RefusesMissingServices)

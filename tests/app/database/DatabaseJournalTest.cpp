@@ -136,7 +136,7 @@ TEST_F(DatabaseJournalTest, MovingAnOldFileInDropsTheReplacedFilesLog)
     }
     ASSERT_TRUE(QFile::copy(kept, log));
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QFileInfo::exists(log));
     Database db = Database::open(path());

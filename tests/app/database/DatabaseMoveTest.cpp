@@ -60,17 +60,18 @@ TEST_F(DatabaseMoveTest, OldFileReplacesTheContainerFileAndIsRemoved)
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QFileInfo::exists(oldPath()));
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     // Only the database itself: no temporary copy left behind.
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
 
-    auto db = testsupport::waitForTask(app::database(platform::plugins::AppGroupDirectory::instance()));
-    EXPECT_EQ(db->path(), newPath());
-    EXPECT_EQ(db->userVersion(), 13);
-    EXPECT_EQ(dump(*db, "SELECT * FROM devices"),
+    const auto thread = app::database(platform::plugins::AppGroupDirectory::instance());
+    const dbtest::OpenedConnection opened = testsupport::waitForTask(dbtest::connectionOf(*thread));
+    EXPECT_EQ(opened.path, newPath());
+    EXPECT_EQ(opened.userVersion, 13);
+    EXPECT_EQ(testsupport::waitForTask(thread->query([](Database &db) { return dump(db, "SELECT * FROM devices"); })),
               std::vector<std::string>({"4|'Old PC'|'192.168.1.4'|'AA:BB:CC:DD:EE:04'|9|NULL|NULL"}));
 }
 
@@ -78,7 +79,7 @@ TEST_F(DatabaseMoveTest, MissingContainerFolderIsCreated)
 {
     writeOldDatabase();
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QFileInfo::exists(oldPath()));
     auto db = Database::open(newPath());
@@ -91,7 +92,7 @@ TEST_F(DatabaseMoveTest, WithoutAnOldFileNothingHappens)
     QDir().mkpath(dir.filePath("container/.database"));
     dbtest::writeFile(newPath(), {"CREATE TABLE devices(id INTEGER PRIMARY KEY)"}, 13);
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_FALSE(QDir(dir.filePath("documents")).exists());
     auto db = Database::open(newPath());
@@ -104,7 +105,7 @@ TEST_F(DatabaseMoveTest, WithoutAContainerTheOldFileStays)
     writeOldDatabase();
     dbtest::ScopedLocator noContainer(std::nullopt, dir.filePath("documents"));
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
     EXPECT_FALSE(QDir(dir.filePath("container")).exists());
@@ -115,7 +116,7 @@ TEST_F(DatabaseMoveTest, ContainerAndDocumentsInOnePlaceKeepTheFile)
     writeOldDatabase();
     dbtest::ScopedLocator samePlace(dir.filePath("documents"), dir.filePath("documents"));
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     auto db = Database::open(oldPath());
     EXPECT_EQ(dump(db, "SELECT name FROM devices"), std::vector<std::string>({"'Old PC'"}));
@@ -127,7 +128,7 @@ TEST_F(DatabaseMoveTest, FailedCopyLeavesBothFilesAsTheyWere)
     // The target is a folder: the copy cannot be put in its place.
     QDir().mkpath(newPath() + "/blocked");
 
-    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance())),
+    EXPECT_THROW(testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance())),
                  app::DatabaseMoveError);
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));
@@ -186,7 +187,7 @@ TEST_F(DatabaseMoveTest, RowsStillInTheWriteAheadLogAreMoved)
     files.copyTo(dir.filePath("documents/.database"));
     ASSERT_GT(QFileInfo(oldPath() + "-wal").size(), 0);
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
@@ -223,7 +224,7 @@ TEST_F(DatabaseMoveTest, AnInterruptedTransactionIsRolledBack)
     ASSERT_NE(leftOver.readAll(), committed) << "the transaction wrote nothing into the file yet";
     leftOver.close();
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_TRUE(folderEntries("documents/.database").empty());
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db"}));
@@ -274,7 +275,7 @@ TEST_F(DatabaseMoveTest, OnlyADatabaseWithDevicesIsMoved)
             {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'Current PC')"},
             13);
 
-        testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+        testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
         auto db = Database::open(current);
         EXPECT_EQ(dump(db, "SELECT id, name FROM devices"), std::vector<std::string>({containerRow.toStdString()}));
@@ -294,7 +295,7 @@ TEST_F(DatabaseMoveTest, AReplacedDatabaseIsKeptOnceTheLatest)
         {"CREATE TABLE devices(id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO devices VALUES (1, 'First')"}, 13);
     writeOldDatabase();
 
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
     {
@@ -307,7 +308,7 @@ TEST_F(DatabaseMoveTest, AReplacedDatabaseIsKeptOnceTheLatest)
 
     // Another old file later: the copy kept is the database it replaced, not the first one.
     writeOldDatabase();
-    testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance()));
+    testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance()));
 
     EXPECT_EQ(folderEntries("container/.database"), std::vector<std::string>({"database.db", "database.db.replaced"}));
     auto kept = Database::open(newPath() + ".replaced");
@@ -354,7 +355,7 @@ TEST_F(DatabaseMoveTest, OldFileThatCannotBeRemovedFailsTheMove)
                                           "that has the flag");
 
     // Left in place, the old file would overwrite the live database at every start.
-    EXPECT_THROW(testsupport::waitForTask(app::migrateDatabase(platform::plugins::AppGroupDirectory::instance())),
+    EXPECT_THROW(testsupport::waitForTask(dbtest::migrateOnItsThread(platform::plugins::AppGroupDirectory::instance())),
                  app::DatabaseMoveError);
 
     EXPECT_TRUE(QFileInfo::exists(oldPath()));

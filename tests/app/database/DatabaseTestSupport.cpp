@@ -1,10 +1,24 @@
 #include "DatabaseTestSupport.h"
 
+#include "helpers/database-thread.helper.h"
 #include "support/SqliteDump.h"
 
 #include <algorithm>
 
 namespace dbtest {
+
+QCoro::Task<void> migrateOnItsThread(app::AppGroupDirectoryPtr directory)
+{
+    const auto thread = app::database(directory);
+    co_await app::migrateDatabase(*thread, std::move(directory));
+}
+
+QCoro::Task<OpenedConnection> connectionOf(app::DatabaseThread &thread)
+{
+    return thread.query([](app::sqlite::Database &db) {
+        return OpenedConnection{db.path(), db.userVersion(), db.handle()};
+    });
+}
 
 std::vector<std::string> dump(app::sqlite::Database &db, const QString &sql)
 {

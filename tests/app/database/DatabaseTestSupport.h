@@ -1,7 +1,11 @@
 #pragma once
 
+#include "helpers/database-thread.helper.h"
+#include "helpers/database.helper.h"
 #include "helpers/sqlite.helper.h"
 #include "platform/plugins/app_group_directory/AppGroupDirectory.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +28,20 @@ std::vector<std::string> tablesOf(app::sqlite::Database &db);
 
 // Writes a file by hand, bypassing the helper: the files older versions left.
 void writeFile(const QString &path, const QStringList &statements, int userVersion);
+
+// The move of an old file as start-up runs it: on the database thread over `directory`.
+QCoro::Task<void> migrateOnItsThread(app::AppGroupDirectoryPtr directory);
+
+// What the connection of a database thread shows: its file and schema version.
+struct OpenedConnection
+{
+    QString path;
+    int userVersion = 0;
+    const void *handle = nullptr; // tells connections apart
+};
+
+// Opens the thread's connection, if it is not open yet, and tells what it is.
+QCoro::Task<OpenedConnection> connectionOf(app::DatabaseThread &thread);
 
 // A locator that reports fixed folders.
 class FixedAppGroupDirectory : public platform::plugins::AppGroupDirectory

@@ -40,8 +40,8 @@ int activeTimers(const QObject &object)
     return active;
 }
 
-// The connection of `stores`, handed out once `gate` has finished.
-QCoro::Task<std::shared_ptr<app::sqlite::Database>> afterGate(QFuture<void> gate, app::DatabaseProvider stores)
+// The database thread of `stores`, handed out once `gate` has finished.
+QCoro::Task<std::shared_ptr<app::DatabaseThread>> afterGate(QFuture<void> gate, app::DatabaseProvider stores)
 {
     co_await gate;
     co_return co_await stores();
@@ -181,7 +181,9 @@ TEST_F(DeviceCubitTest, AChangeReloadsWidgetsThenSyncsTheWatchThenPublishesWitho
     waitForTask(cubit.editDevice(*edited));
     ASSERT_TRUE(testsupport::runUntil([&] { return env.events->log.contains(QStringLiteral("marker")); }));
 
-    EXPECT_EQ(env.events->log.join(QLatin1Char(' ')).toStdString(), "reload state:Renamed sync marker");
+    // The list is read back from the database thread after the sync was sent, so the host has
+    // the sync before the new state is published, and the marker after both.
+    EXPECT_EQ(env.events->log.join(QLatin1Char(' ')).toStdString(), "reload sync state:Renamed marker");
 }
 
 TEST_F(DeviceCubitTest, AFailedStoreOperationPublishesReloadsAndSyncsNothing)

@@ -111,7 +111,9 @@ TEST_F(DeviceServiceTest, BothSidesFindTheSameContainer)
 {
     // Without the setting both sides fall back to the XDG data folder.
     env.unset("PELZU_APP_GROUP_DIR").set("XDG_DATA_HOME", dir.filePath("xdg").toUtf8());
-    auto db = testsupport::waitForTask(app::database(platform::plugins::AppGroupDirectory::instance()));
+    // The file where App's database thread would open it.
+    auto db = app::openDatabase(platform::channels::DeviceDatabaseFile::path(
+        testsupport::waitForTask(app::getDbPath(platform::plugins::AppGroupDirectory::instance()))));
     EXPECT_EQ(db->path(), dir.filePath("xdg/group.com.pelzu/.database/database.db"));
     insert(*db, {qint64(1), t("PC"), t("10.0.0.1"), t("AA:BB:CC:DD:EE:01"), qint64(9), t("10.0.0.1"), {}});
 

@@ -85,7 +85,7 @@ protected:
         env.set("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         // App's device store over the shared file in the test's container.
         devices = std::make_shared<app::DeviceService>(
-            [] { return app::database(platform::plugins::AppGroupDirectory::instance()); }, nullptr);
+            app::databaseProvider(app::database(platform::plugins::AppGroupDirectory::instance())), nullptr);
         ASSERT_TRUE(device.bind(deskAddress));
         ASSERT_TRUE(agent.bind(deskAddress, agentPort));
         testsupport::waitForTask(devices->addDevice(app::Device(
