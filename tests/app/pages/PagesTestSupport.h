@@ -126,8 +126,17 @@ public:
     app::DeviceGroupCubit &groups() { return cubits.provider.get<app::DeviceGroupCubit>(); }
     app::DeviceManagementCubit &pages() { return cubits.provider.get<app::DeviceManagementCubit>(); }
 
-    // Lets stores, reloads and posted work finish.
-    void settle() { testsupport::runFor(std::chrono::milliseconds(30)); }
+    // Lets stores, reloads and posted work finish. The stores answer from their own thread in the
+    // order they were called, and an answer may make the next call of a chain (a delete, then the
+    // reloads): each round waits for what was posted before it and delivers the answers.
+    void settle()
+    {
+        testsupport::runFor(std::chrono::milliseconds(30));
+        for (int round = 0; round < 5; ++round) {
+            testsupport::waitForTask(stores.thread().run([] {}));
+            testsupport::drainPostedEvents();
+        }
+    }
 
     testsupport::TestStores stores;
     const app::AppLocalizations &localizations = app::lookupAppLocalizations(QLocale(QLocale::English));
