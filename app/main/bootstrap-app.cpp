@@ -167,7 +167,6 @@ QStringList BootstrapApp::takePlugins()
     _corePlugins = std::make_unique<CorePlugins>(CorePlugins{
         .wifiInfo = take<WifiInfo>(registry, names::wifiInfo, missing),
         .widgetReload = take<WidgetReload>(registry, names::widgetReload, missing),
-        .storeReview = take<StoreReview>(registry, names::storeReview, missing),
         .storagePermission = take<StoragePermission>(registry, names::permissions, missing),
         .filePicker = take<FilePicker>(registry, names::filePicker, missing),
         .appGroupDirectory = take<AppGroupDirectory>(registry, names::appGroupDirectory, missing),
@@ -179,6 +178,7 @@ QStringList BootstrapApp::takePlugins()
         .analytics = take<Analytics>(registry, names::analytics, missing),
         .urlOpener = take<UrlOpener>(registry, names::urlOpener, missing),
         .appearance = take<Appearance>(registry, names::appearance, missing),
+        .storeReview = take<StoreReview>(registry, names::storeReview, missing),
         .windowMetrics = std::make_shared<GuiWindowMetrics>(),
     });
     return missing;
@@ -297,11 +297,11 @@ void BootstrapApp::closeEvent(QCloseEvent *event)
 
 void BootstrapApp::showLoaded(Loads loads)
 {
-    _cubits = std::make_unique<CubitProvider>(*_uiPlugins, *_services);
+    _cubits = std::make_unique<CubitProvider>(*_uiPlugins, pageFactories(*_services, *_uiPlugins));
     CubitProvider &provider = *_cubits;
     const AppLocalizations &l10n = *_localizations;
     provideAppCubits(
-        provider,
+        provider, *_services,
         StartupLoads{std::move(loads.devices), std::move(loads.groups), loads.onboardingComplete, loads.consent}, l10n);
     // Made with the window, measured again now that the loaded screen shows.
     _headerCubit->setHeaderHeight(logicalSize());

@@ -1,10 +1,12 @@
 #include "main/cubit-provider.h"
 
+#include "cubit/scan_network_devices_cubit/scan_network_devices_cubit.h"
 #include "main/gui-window-metrics.h"
 
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/plugins/appearance/Appearance.h"
 #include "platform/plugins/haptics/Haptics.h"
+#include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/url_opener/UrlOpener.h"
 
 #include <QScopeGuard>
@@ -23,9 +25,9 @@ std::string nameOf(std::type_index type)
 
 } // namespace
 
-CubitProvider::CubitProvider(UiPlugins plugins, AppServices services)
+CubitProvider::CubitProvider(UiPlugins plugins, PageFactories factories)
     : _plugins(std::move(plugins))
-    , _services(std::move(services))
+    , _factories(std::move(factories))
 {
 }
 
@@ -34,6 +36,19 @@ CubitProvider::~CubitProvider()
     // A cubit may hold on to the ones made before it (made for it), never to later ones.
     while (!_owned.empty())
         _owned.pop_back();
+}
+
+std::unique_ptr<ScanNetworkDevicesCubit> CubitProvider::makeScanCubit() const
+{
+    if (!_factories.makeScanCubit)
+        throw CubitLookupError("not provided: scan cubit factory");
+    return _factories.makeScanCubit();
+}
+
+void CubitProvider::requestLocalNetworkPermission() const
+{
+    if (_factories.requestLocalNetworkPermission)
+        _factories.requestLocalNetworkPermission();
 }
 
 void CubitProvider::registerFactory(std::type_index type, Factory create)

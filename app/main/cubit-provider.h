@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/bloc/CubitBase.h"
-#include "services/app-services.h"
 
 #include <concepts>
 #include <functional>
@@ -16,11 +15,13 @@ namespace platform::plugins {
 class Analytics;
 class Appearance;
 class Haptics;
+class StoreReview;
 class UrlOpener;
 } // namespace platform::plugins
 
 namespace app {
 
+class ScanNetworkDevicesCubit;
 class WindowMetrics;
 
 // The plugins the screens and their cubits use for feedback, handed out next
@@ -31,12 +32,24 @@ struct UiPlugins
     std::shared_ptr<platform::plugins::Analytics> analytics = nullptr;
     std::shared_ptr<platform::plugins::UrlOpener> urlOpener = nullptr;
     std::shared_ptr<platform::plugins::Appearance> appearance = nullptr;
+    // The menu's review row and the device commands' review prompt.
+    std::shared_ptr<platform::plugins::StoreReview> storeReview = nullptr;
     // What the keyboard cubit follows.
     std::shared_ptr<WindowMetrics> windowMetrics = nullptr;
 };
 
+// What the screens make or start from the services without holding them:
+// start-up (pageFactories in main/app-cubits.h) binds the services in.
+struct PageFactories
+{
+    // A scan cubit for one visit of the scan page.
+    std::function<std::unique_ptr<ScanNetworkDevicesCubit>()> makeScanCubit = nullptr;
+    // What leaving the onboarding asks for: one ping of the gateway, not waited for.
+    std::function<void()> requestLocalNetworkPermission = nullptr;
+};
+
 // Raised by CubitProvider::get for a cubit nobody provides, and for a cubit
-// whose creation needs itself; by a plugin or service accessor for one the
+// whose creation needs itself; by a plugin or factory accessor for one the
 // provider was made without.
 class CubitLookupError : public std::logic_error
 {
@@ -45,13 +58,16 @@ public:
 };
 
 // Holds the application's long-lived cubits, the plugins the screens use and
-// the services start-up made; it owns the services (and its copies of the
-// plugins), so they outlive every cubit it makes.
+// the factories for what a screen makes of its own. It holds no service: the
+// cubits' factories keep the services they make cubits with (start-up binds
+// them in, see provideAppCubits), so a screen handed the provider reaches the
+// stores only through a cubit.
 //
 // Every cubit is registered with a factory, in start-up order, and made the
 // first time something looks it up; a factory may look up other cubits, which
 // are then made first. The provider owns what its factories make and destroys
-// it last-made first; a cubit handed in with provideValue stays its owner's.
+// it last-made first, before the factories (and the services they keep); a
+// cubit handed in with provideValue stays its owner's.
 //
 // Screens receive the provider by reference in their constructor and keep it
 // (it outlives every widget):
@@ -60,22 +76,21 @@ public:
 //     bloc::builder(cubits.get<ThemeCubit>(), this, [this](const ThemeState &s) { applyTheme(s.theme); });
 //     cubits.haptics().selectionClick();
 //
-// A screen that makes a short-lived cubit of its own takes the services for it
-// from the provider:
+// A screen that makes a short-lived cubit of its own asks the provider's factory:
 //
-//     ScanNetworkDevicesCubit({cubits.services().network, cubits.services().plugins.wifiInfo,
-//                              cubits.plugins().analytics})
+//     std::unique_ptr<ScanNetworkDevicesCubit> scan = cubits.makeScanCubit();
 //
-// Tests build a provider with the cubits, services and fakes they need:
+// Tests build a provider with the plugins and cubits they need (TestCubits
+// registers the application's cubits over the services a test gives):
 //
-//     CubitProvider cubits(UiPlugins{.haptics = recordingHaptics}, AppServices{.groups = stores.groups});
+//     CubitProvider cubits(UiPlugins{.haptics = recordingHaptics});
 //     cubits.provide<ThemeCubit>([](CubitProvider &) { return std::make_unique<ThemeCubit>(Brightness::Dark); });
 class CubitProvider final
 {
 public:
-    // Plugins and services left null are missing: asking for one throws
+    // Plugins and factories left null are missing: asking for one throws
     // CubitLookupError, so a test gives only what its cubits and widgets use.
-    explicit CubitProvider(UiPlugins plugins = {}, AppServices services = {});
+    explicit CubitProvider(UiPlugins plugins = {}, PageFactories factories = {});
     ~CubitProvider();
     CubitProvider(const CubitProvider &) = delete;
     CubitProvider &operator=(const CubitProvider &) = delete;
@@ -118,10 +133,11 @@ public:
     // The same, shared, for a cubit that keeps them.
     const UiPlugins &plugins() const { return _plugins; }
 
-    // The services start-up made, for the cubits' factories and for screens
-    // that make cubits of their own. Fields may be null in tests: check with
-    // required().
-    const AppServices &services() const { return _services; }
+    // A new scan cubit, the scan page's own.
+    std::unique_ptr<ScanNetworkDevicesCubit> makeScanCubit() const;
+    // Starts the local-network request and returns at once; without a way to
+    // ask (a test that gives none) it does nothing.
+    void requestLocalNetworkPermission() const;
 
     // `thing`, or CubitLookupError naming `what` when the provider was made without it.
     template <typename T> static const std::shared_ptr<T> &required(const std::shared_ptr<T> &thing, const char *what)
@@ -149,7 +165,9 @@ private:
     const Entry *find(std::type_index type) const;
 
     UiPlugins _plugins;
-    AppServices _services;
+    PageFactories _factories;
+    // The factories, and the services they keep, go after the cubits made from them:
+    // members go in reverse order, and the destructor empties _owned first anyway.
     std::vector<Entry> _entries;                                    // registration order
     std::vector<std::unique_ptr<platform::bloc::CubitBase>> _owned; // creation order
 };

@@ -115,12 +115,7 @@ QWidget *DeviceManagement::build(const DeviceManagementStatePtr &state)
         return new EditDevice(_cubits, _localizations, _analytics, state.as<EditDeviceState>()->device);
     case Kind::ScanDevices: {
         // Each visit scans with a cubit of its own, which goes with the page.
-        const AppServices &services = _cubits.services();
-        auto scan = std::make_unique<ScanNetworkDevicesCubit>(
-            ScanNetworkDevicesCubit::Services{CubitProvider::required(services.network, "network service"),
-                                              CubitProvider::required(services.plugins.wifiInfo, "Wi-Fi information"),
-                                              CubitProvider::required(_cubits.plugins().analytics, "analytics")});
-        return new DeviceScan(_cubits, _localizations, _analytics, std::move(scan));
+        return new DeviceScan(_cubits, _localizations, _analytics, _cubits.makeScanCubit());
     }
     }
     return new FolderList(_cubits, _localizations, _analytics);

@@ -8,12 +8,10 @@
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "cubit/uri_scheme_cubit/uri_scheme_cubit.h"
-#include "helpers/permissions.helper.h"
 #include "lang/app-localizations.h"
 #include "main/cubit-provider.h"
 #include "pages/device-panel.helper.h"
 #include "platform/bloc/Bloc.h"
-#include "platform/coro/StartDetached.h"
 #include "platform/plugins/analytics/Analytics.h"
 #include "platform/ui/CrossFadeSwitcher.h"
 #include "platform/ui/FadingEdgeScrollArea.h"
@@ -21,7 +19,6 @@
 #include "platform/ui/SlidingPanel.h"
 #include "platform/ui/SlidingPanelController.h"
 #include "platform/ui/SnackBarPresenter.h"
-#include "services/app-services.h"
 #include "widgets/app-menu.widget.h"
 #include "widgets/card-pieces.widget.h"
 #include "widgets/device-network-info.widget.h"
@@ -35,14 +32,10 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <exception>
-
-Q_LOGGING_CATEGORY(lcHome, "pelzu.home")
 
 namespace app {
 
@@ -57,27 +50,6 @@ int heightOf(const QWidget *widget, int width)
     if (!widget)
         return 0;
     return std::max(0, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
-}
-
-// Runs on by itself: the ping only makes the system ask for local-network
-// access, so neither its answer nor its failure matters to anyone.
-QCoro::Task<> askForLocalNetwork(std::shared_ptr<platform::plugins::WifiInfo> wifi,
-                                 std::shared_ptr<NetworkService> network)
-{
-    try {
-        co_await PermissionsHelper::requestLocalNetworkPermission(std::move(wifi), std::move(network));
-    } catch (const std::exception &error) {
-        qCDebug(lcHome) << "local-network ask ended:" << error.what();
-    }
-}
-
-// What leaving the onboarding asks for: one ping of the gateway, not waited for.
-std::function<void()> localNetworkPermission(const AppServices &services)
-{
-    return [wifi = services.plugins.wifiInfo, network = services.network] {
-        if (wifi && network)
-            platform::coro::startDetached(askForLocalNetwork(wifi, network), nullptr, lcHome);
-    };
 }
 
 } // namespace
@@ -235,10 +207,11 @@ HomePage::HomePage(CubitProvider &cubits, const AppLocalizations &localizations,
     // Full-screen overlays above the panel, in this order, so the onboarding
     // covers the first run's consent sheet and the consent sheet opens over the
     // menu. Each follows its own cubit.
-    _appMenu = new AppMenu(cubits, localizations,
-                           CubitProvider::required(cubits.services().plugins.storeReview, "store review"), this);
+    _appMenu =
+        new AppMenu(cubits, localizations, CubitProvider::required(cubits.plugins().storeReview, "store review"), this);
     _privacyPolicyMenu = new PrivacyPolicyMenu(cubits, localizations, this);
-    _onboardingMenu = new OnboardingMenu(cubits, localizations, localNetworkPermission(cubits.services()), this);
+    _onboardingMenu = new OnboardingMenu(
+        cubits, localizations, [&cubits] { cubits.requestLocalNetworkPermission(); }, this);
 
     // Above everything: an import's outcome shows over the open menu.
     _snackBars = new platform::ui::SnackBarPresenter(this);

@@ -8,7 +8,6 @@
 #include "platform/plugins/deep_links/DeepLinks.h"
 #include "platform/plugins/file_picker/FilePicker.h"
 #include "platform/plugins/storage_permission/StoragePermission.h"
-#include "platform/plugins/store_review/StoreReview.h"
 #include "platform/plugins/widget_reload/WidgetReload.h"
 #include "platform/plugins/wifi_info/WifiInfo.h"
 #include "services/device-import.service.h"

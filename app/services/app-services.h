@@ -15,7 +15,6 @@ class CrashReporting;
 class DeepLinks;
 class FilePicker;
 class StoragePermission;
-class StoreReview;
 class WidgetReload;
 class WifiInfo;
 } // namespace platform::plugins
@@ -33,13 +32,12 @@ class WatchService;
 
 // The platform plugins the device core's services and cubits reach, as the host
 // published them (start-up takes them from the engine's registry). (The ones
-// the screens use for feedback, haptics, analytics, URL opener and appearance,
+// the screens use, haptics, analytics, URL opener, appearance and store review,
 // are the CubitProvider's UiPlugins.)
 struct CorePlugins
 {
     std::shared_ptr<platform::plugins::WifiInfo> wifiInfo = nullptr;
     std::shared_ptr<platform::plugins::WidgetReload> widgetReload = nullptr;
-    std::shared_ptr<platform::plugins::StoreReview> storeReview = nullptr;
     std::shared_ptr<platform::plugins::StoragePermission> storagePermission = nullptr;
     std::shared_ptr<platform::plugins::FilePicker> filePicker = nullptr;
     std::shared_ptr<const platform::plugins::AppGroupDirectory> appGroupDirectory = nullptr;

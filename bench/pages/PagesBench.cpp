@@ -67,13 +67,14 @@ public:
             AppServices::make(_messengers.second.get(), database,
                               CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()});
         StartupLoads loads{wait(services.devices->devices()), wait(services.groups->groups())};
-        provider = std::make_unique<CubitProvider>(
-            UiPlugins{std::make_shared<testsupport::RecordingHaptics>(), analytics,
-                      std::make_shared<testsupport::FakeUrlOpener>(),
-                      std::make_shared<testsupport::FakeAppearance>(platform::plugins::Brightness::Light),
-                      std::make_shared<app::GuiWindowMetrics>()},
-            std::move(services));
-        provideAppCubits(*provider, std::move(loads), localizations());
+        const UiPlugins plugins{.haptics = std::make_shared<testsupport::RecordingHaptics>(),
+                                .analytics = analytics,
+                                .urlOpener = std::make_shared<testsupport::FakeUrlOpener>(),
+                                .appearance =
+                                    std::make_shared<testsupport::FakeAppearance>(platform::plugins::Brightness::Light),
+                                .windowMetrics = std::make_shared<app::GuiWindowMetrics>()};
+        provider = std::make_unique<CubitProvider>(plugins, pageFactories(services, plugins));
+        provideAppCubits(*provider, services, std::move(loads), localizations());
     }
 
     static const AppLocalizations &localizations() { return lookupAppLocalizations(QLocale(QLocale::English)); }

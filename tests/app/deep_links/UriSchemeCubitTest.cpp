@@ -63,11 +63,9 @@ protected:
         host = std::move(hostEnd);
         appSide = std::move(appEnd);
         // Nobody answers "syncDevices": ignored.
-        services =
-            stores.appServices(appSide.get(),
-                               app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>(),
-                                                .storeReview = std::make_shared<testsupport::FakeStoreReview>()},
-                               DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()});
+        services = stores.appServices(
+            appSide.get(), app::CorePlugins{.widgetReload = std::make_shared<testsupport::RecordingWidgetReload>()},
+            DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()});
         host->setMessageHandler(QStringLiteral("pelzu/wakeOnLan"),
                                 [this](const QByteArray &message, const auto &reply) {
                                     const auto call = StandardMethodCodec::decodeMethodCall(message);
@@ -86,7 +84,7 @@ protected:
         commandsCubit = std::make_unique<DeviceCommandsCubit>(
             localizations, *alertCubit,
             DeviceCommandsCubit::Services{services.devices, services.users, services.wakeOnLan,
-                                          services.plugins.storeReview});
+                                          std::make_shared<testsupport::FakeStoreReview>()});
     }
 
     ~UriSchemeCubitTest() override

@@ -9,7 +9,6 @@
 #include "services/network.service.h"
 #include "services/wake-on-lan.service.h"
 #include "services/watch.service.h"
-#include "support/FakeStoreReview.h"
 #include "support/RecordingAnalytics.h"
 #include "support/RecordingWidgetReload.h"
 #include "support/TestCubits.h"
@@ -70,7 +69,7 @@ struct CardCubits
     // `loads` sets what start-up would have read besides the devices (the
     // onboarding flag and the consent, which decide the home screen's
     // overlays); `services` are the provider's, completed with the stores'
-    // user service, `review` and `crashes`.
+    // user service and `crashes`.
     explicit CardCubits(QList<app::DevicePtr> devices, int selected = 0,
                         std::optional<platform::plugins::WifiAddresses> wifi = std::nullopt,
                         app::StartupLoads loads = {}, app::AppServices services = {})
@@ -89,7 +88,8 @@ struct CardCubits
             return std::make_unique<app::DeviceCommandsCubit>(
                 english(), p.get<app::AlertCubit>(),
                 app::DeviceCommandsCubit::Services{stores.devices, stores.users,
-                                                   std::make_shared<app::WakeOnLanService>(nullptr), review});
+                                                   std::make_shared<app::WakeOnLanService>(nullptr),
+                                                   cubits.storeReview});
         });
         cubits.provider.provide<app::NetworkInfoCubit>([wifi](app::CubitProvider &) {
             return std::make_unique<app::NetworkInfoCubit>(nullptr, std::make_shared<FixedWifiInfo>(wifi));
@@ -106,14 +106,12 @@ struct CardCubits
     {
         if (!services.users)
             services.users = stores.users;
-        services.plugins.storeReview = review;
         services.plugins.crashReporting = crashes;
         return services;
     }
 
     // Power commands go out as datagrams from the real network service.
     testsupport::TestStores stores{std::make_shared<app::NetworkService>(nullptr)};
-    std::shared_ptr<testsupport::FakeStoreReview> review = std::make_shared<testsupport::FakeStoreReview>();
     std::shared_ptr<testsupport::RecordingCrashReporting> crashes =
         std::make_shared<testsupport::RecordingCrashReporting>();
     testsupport::TestCubits cubits;

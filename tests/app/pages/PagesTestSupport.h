@@ -17,7 +17,6 @@
 #include "support/EventLoop.h"
 #include "support/FakeDevicePinger.h"
 #include "support/FakeHostResolver.h"
-#include "support/FakeStoreReview.h"
 #include "support/FakeWifiInfo.h"
 #include "support/LookTest.h"
 #include "support/RecordingWidgetReload.h"
@@ -54,10 +53,9 @@ public:
         , _messengers(platform::engine::BinaryMessenger::createPair())
         , host(std::move(_messengers.first))
         , appMessenger(std::move(_messengers.second))
-        , services(stores.appServices(
-              appMessenger.get(),
-              app::CorePlugins{.wifiInfo = wifi, .widgetReload = widgetReload, .storeReview = storeReview},
-              app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()}))
+        , services(stores.appServices(appMessenger.get(),
+                                      app::CorePlugins{.wifiInfo = wifi, .widgetReload = widgetReload},
+                                      app::DeviceNetwork{pinger, std::make_shared<testsupport::FakeHostResolver>()}))
         , cubits(brightness, services)
     {
         host->setMessageHandler(QStringLiteral("pelzu/watch"), [](const QByteArray &, const auto &) {});
@@ -143,7 +141,6 @@ public:
     std::shared_ptr<testsupport::FakeDevicePinger> pinger;
     std::shared_ptr<testsupport::RecordingWidgetReload> widgetReload =
         std::make_shared<testsupport::RecordingWidgetReload>();
-    std::shared_ptr<testsupport::FakeStoreReview> storeReview = std::make_shared<testsupport::FakeStoreReview>();
     // No Wi-Fi network until a test gives one: a scan then finds nothing, at once.
     std::shared_ptr<testsupport::FakeWifiInfo> wifi =
         std::make_shared<testsupport::FakeWifiInfo>(platform::plugins::WifiAddresses{});

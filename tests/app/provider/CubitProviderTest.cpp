@@ -5,6 +5,7 @@
 #include "cubit/device_management_cubit/device_management_cubit.h"
 #include "cubit/keyboard_cubit/keyboard_cubit.h"
 #include "cubit/menu_cubit/menu_cubit.h"
+#include "cubit/scan_network_devices_cubit/scan_network_devices_cubit.h"
 #include "cubit/slide_up_panel_cubit/slide_up_panel_cubit.h"
 #include "cubit/theme_cubit/theme_cubit.h"
 #include "main/app-cubits.h"
@@ -138,7 +139,7 @@ TEST_F(CubitProviderTest, HandsOutTheGivenPluginsAndRefusesMissingOnes)
     EXPECT_EQ(&partly.haptics(), recording.get());
     EXPECT_THROW(partly.urlOpener(), CubitLookupError);
     EXPECT_THROW(partly.appearance(), CubitLookupError);
-    EXPECT_EQ(partly.services().devices, nullptr);
+    EXPECT_THROW(partly.makeScanCubit(), CubitLookupError);
 }
 
 // The application's cubits are made from what start-up loaded and the services
