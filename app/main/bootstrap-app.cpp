@@ -231,7 +231,7 @@ QCoro::Task<> BootstrapApp::start()
     }
     _orientation->setPreferredOrientations({DeviceOrientation::portraitUp, DeviceOrientation::portraitDown});
 
-    // Made once; every cubit and screen gets them through the provider.
+    // Made once; the factories of the cubits and of what the screens make keep the ones they use.
     _services =
         std::make_unique<AppServices>(AppServices::make(_context.messenger, databaseProvider(_database), plugins));
 
