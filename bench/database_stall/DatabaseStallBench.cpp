@@ -152,15 +152,20 @@ QString stopReader(QProcess *reader)
     return QString::fromUtf8(reader->readAllStandardOutput()).trimmed();
 }
 
+// The database file in `dir` (a fresh folder under `folder`), where App's start-up looks for it.
+QString databasePathIn(const QTemporaryDir &dir, const QString &folder)
+{
+    if (!dir.isValid())
+        qFatal("cannot make a folder in %s", qPrintable(folder));
+    qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
+    return platform::channels::DeviceDatabaseFile::path(dir.path());
+}
+
 // `program` empty: App writes alone, the baseline of the disk's own flush times.
 Figures measure(const QString &folder, const Mode &mode, const QString &program)
 {
     QTemporaryDir dir(folder + QStringLiteral("/pelzu-stall-XXXXXX"));
-    if (!dir.isValid())
-        qFatal("cannot make a folder in %s", qPrintable(folder));
-    qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
-    const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
-    const auto db = app::openDatabase(path);
+    const auto db = app::openDatabase(databasePathIn(dir, folder));
     db->query(QStringLiteral("PRAGMA journal_mode = %1").arg(QLatin1String(mode.journal)));
     db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(QLatin1String(mode.synchronous)));
     fill(*db);
@@ -215,10 +220,7 @@ QCoro::Task<> awaitWrite(QCoro::Task<> write, bool &failed, bool &done)
 StoreFigures measureStore(const QString &folder, const char *synchronous, const QString &program)
 {
     QTemporaryDir dir(folder + QStringLiteral("/pelzu-stall-XXXXXX"));
-    if (!dir.isValid())
-        qFatal("cannot make a folder in %s", qPrintable(folder));
-    qputenv("PELZU_APP_GROUP_DIR", dir.path().toUtf8());
-    const QString path = platform::channels::DeviceDatabaseFile::path(dir.path());
+    const QString path = databasePathIn(dir, folder);
     const auto db = app::openDatabase(path);
     fill(*db);
     // The store's own connection, on its database thread, as start-up makes it.
